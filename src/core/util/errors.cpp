@@ -1,0 +1,64 @@
+#include "util/errors.hpp"
+
+#include "util/debug_text.hpp"
+
+namespace quillmere {
+
+std::string StorageError::display() const {
+  switch (kind) {
+    case Kind::NotFound: return "Not found: " + message;
+    case Kind::Connection: return "Connection error: " + message;
+    case Kind::Serialization: return "Serialization error: " + message;
+    case Kind::PermissionDenied: return "Permission denied: " + message;
+    case Kind::QuotaExceeded: return "Quota exceeded";
+    case Kind::InvalidQuery: return "Invalid query: " + message;
+    case Kind::Io: return "IO error: " + message;
+  }
+  return message;
+}
+
+std::string debug_violation_list(const std::vector<PolicyViolation>& violations) {
+  std::string out = "[";
+  for (size_t i = 0; i < violations.size(); ++i) {
+    const PolicyViolation& v = violations[i];
+    if (i) out += ", ";
+    out += "PolicyViolation { rule_name: ";
+    append_debug_quoted(out, v.rule_name);
+    out += ", field: ";
+    append_debug_quoted(out, v.field);
+    out += ", expected: ";
+    append_debug_quoted(out, v.expected);
+    out += ", actual: ";
+    append_debug_quoted(out, v.actual);
+    out += ", message: ";
+    append_debug_quoted(out, v.message);
+    out += " }";
+  }
+  out += "]";
+  return out;
+}
+
+std::string ReplayError::display() const {
+  switch (kind) {
+    case Kind::SnapshotNotFound: return "Snapshot not found: " + message;
+    case Kind::Storage: return "Storage error: " + message;
+    case Kind::Execution: return "Execution error: " + message;
+    case Kind::PolicyViolations: return "Policy violations: " + debug_violation_list(violations);
+  }
+  return message;
+}
+
+std::string ClientError::display() const {
+  switch (kind) {
+    case Kind::AuthenticationFailed: return "Authentication failed: " + message;
+    case Kind::ServerUnreachable: return "Server unreachable: " + message;
+    case Kind::PermissionDenied: return "Permission denied: requires '" + message + "'";
+    case Kind::ValidationExpired: return "Validation expired";
+    case Kind::NoStorageBackend: return "No storage backend bound";
+    case Kind::InvalidArgument: return "Invalid argument: " + message;
+    case Kind::Storage: return "Storage error: " + (storage ? storage->display() : std::string());
+  }
+  return message;
+}
+
+}  // namespace quillmere
