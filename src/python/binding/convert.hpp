@@ -1,0 +1,252 @@
+#pragma once
+// Argument conversions (Python object to core value) and result conversions
+// (core value to a new Python object).
+//
+// Argument<P> says how a parameter of C++ type P is taken from Python: the
+// `Holder` keeps what the conversion produced (for a class object: its shared
+// borrow, which lasts until the call ends) and `pass` hands it to the core.
+#include <Python.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "binding/class_type.hpp"
+#include "binding/errors.hpp"
+#include "binding/json_convert.hpp"
+#include "binding/ref.hpp"
+
+namespace quillmere::python {
+
+// A parameter with a default: empty when the caller left it out.
+template <class P>
+struct Defaulted {
+  std::optional<P> value;
+  P value_or(P fallback) const { return value ? *value : std::move(fallback); }
+};
+
+template <class P>
+struct Argument;
+
+PyResult<std::string> text_from_py(PyObject* object);
+PyResult<double> double_from_py(PyObject* object);
+PyResult<int64_t> int64_from_py(PyObject* object);
+PyResult<uint64_t> uint64_from_py(PyObject* object);
+PyResult<size_t> size_from_py(PyObject* object);
+float narrow_to_float(double value);
+
+template <>
+struct Argument<std::string> {
+  using Holder = std::string;
+  static PyResult<Holder> convert(PyObject* o) { return text_from_py(o); }
+  static std::string pass(Holder& h) { return std::move(h); }
+};
+
+template <>
+struct Argument<double> {
+  using Holder = double;
+  static PyResult<Holder> convert(PyObject* o) { return double_from_py(o); }
+  static double pass(Holder& h) { return h; }
+};
+
+template <>
+struct Argument<float> {
+  using Holder = float;
+  static PyResult<Holder> convert(PyObject* o) {
+    auto d = double_from_py(o);
+    if (!d) return raised;
+    return narrow_to_float(*d);
+  }
+  static float pass(Holder& h) { return h; }
+};
+
+template <>
+struct Argument<int64_t> {
+  using Holder = int64_t;
+  static PyResult<Holder> convert(PyObject* o) { return int64_from_py(o); }
+  static int64_t pass(Holder& h) { return h; }
+};
+
+template <>
+struct Argument<uint32_t> {
+  using Holder = uint32_t;
+  static PyResult<Holder> convert(PyObject* o) {
+    auto wide = int64_from_py(o);
+    if (!wide) return raised;
+    if (*wide < 0 || *wide > static_cast<int64_t>(UINT32_MAX)) {
+      return raise(PyExc_OverflowError, "out of range integral type conversion attempted");
+    }
+    return static_cast<uint32_t>(*wide);
+  }
+  static uint32_t pass(Holder& h) { return h; }
+};
+
+template <>
+struct Argument<uint64_t> {
+  using Holder = uint64_t;
+  static PyResult<Holder> convert(PyObject* o) { return uint64_from_py(o); }
+  static uint64_t pass(Holder& h) { return h; }
+};
+
+// Machine-word sizes (worker counts, buffer sizes).
+struct Size {
+  size_t value;
+};
+template <>
+struct Argument<Size> {
+  using Holder = Size;
+  static PyResult<Holder> convert(PyObject* o) {
+    auto size = size_from_py(o);
+    if (!size) return raised;
+    return Size{*size};
+  }
+  static Size pass(Holder& h) { return h; }
+};
+
+template <>
+struct Argument<json::Value> {
+  using Holder = json::Value;
+  static PyResult<Holder> convert(PyObject* o) { return py_to_json_value(o); }
+  static json::Value pass(Holder& h) { return std::move(h); }
+};
+
+// A raw Python object, passed through untouched (borrowed for the call).
+struct AnyObject {
+  PyObject* object;
+};
+template <>
+struct Argument<AnyObject> {
+  using Holder = AnyObject;
+  static PyResult<Holder> convert(PyObject* o) { return AnyObject{o}; }
+  static AnyObject pass(Holder& h) { return h; }
+};
+
+// A module class object: borrowed shared for the call, passed by reference.
+template <BoundClass T>
+struct Argument<const T&> {
+  using Holder = SharedBorrow<T>;
+  static PyResult<Holder> convert(PyObject* o) { return borrow_shared<T>(o); }
+  static const T& pass(Holder& h) { return *h; }
+};
+
+// A module class object taken by value: a copy of its value is stored.
+template <BoundClass T>
+struct Argument<T> {
+  using Holder = SharedBorrow<T>;
+  static PyResult<Holder> convert(PyObject* o) { return borrow_shared<T>(o); }
+  static T pass(Holder& h) { return *h; }
+};
+
+// None stands for the absent value.
+template <class P>
+struct Argument<std::optional<P>> {
+  using Holder = std::optional<typename Argument<P>::Holder>;
+  static PyResult<Holder> convert(PyObject* o) {
+    if (o == Py_None) return Holder{};
+    auto inner = Argument<P>::convert(o);
+    if (!inner) return raised;
+    return Holder{std::move(*inner)};
+  }
+  static std::optional<P> pass(Holder& h) {
+    if (!h) return std::nullopt;
+    return Argument<P>::pass(*h);
+  }
+};
+
+// A list or other sequence (but not a str) whose items convert.
+template <class P>
+struct Argument<std::vector<P>> {
+  using Holder = std::vector<typename Argument<P>::Holder>;
+  static PyResult<Holder> convert(PyObject* o) {
+    if (PyUnicode_Check(o)) return raise(PyExc_TypeError, "Can't extract `str` to `Vec`");
+    if (!PySequence_Check(o)) return raise_cannot_convert(o, "Sequence");
+    Py_ssize_t size = PySequence_Size(o);
+    if (size < 0) return raise_from_interpreter();
+    Holder items;
+    items.reserve(static_cast<size_t>(size));
+    for (Py_ssize_t i = 0; i < size; ++i) {
+      Ref item = Ref::steal(PySequence_GetItem(o, i));
+      if (!item) return raise_from_interpreter();
+      auto converted = Argument<P>::convert(item.get());
+      if (!converted) return raised;
+      items.push_back(std::move(*converted));
+    }
+    return items;
+  }
+  static std::vector<P> pass(Holder& h) {
+    std::vector<P> values;
+    values.reserve(h.size());
+    for (auto& item : h) values.push_back(Argument<P>::pass(item));
+    return values;
+  }
+};
+
+// ---- results -------------------------------------------------------------
+
+PyResult<PyObject*> to_py(const std::string& text);
+PyResult<PyObject*> to_py(std::string_view text);
+inline PyResult<PyObject*> to_py(const char* text) { return to_py(std::string_view(text)); }
+PyResult<PyObject*> to_py(double number);
+PyResult<PyObject*> to_py(bool flag);
+PyResult<PyObject*> to_py(int64_t number);
+PyResult<PyObject*> to_py(uint64_t number);
+inline PyResult<PyObject*> to_py(uint32_t number) { return to_py(static_cast<uint64_t>(number)); }
+inline PyResult<PyObject*> to_py(int number) { return to_py(static_cast<int64_t>(number)); }
+inline PyResult<PyObject*> to_py(float number) { return to_py(static_cast<double>(number)); }
+inline PyResult<PyObject*> to_py(std::nullptr_t) { return Py_NewRef(Py_None); }
+inline PyResult<PyObject*> to_py(const json::Value& value) { return json_value_to_py(value); }
+inline PyResult<PyObject*> to_py(Ref&& object) { return object.release(); }
+
+template <BoundClass T>
+PyResult<PyObject*> to_py(T&& value) {
+  return create_object<std::decay_t<T>>(std::forward<T>(value));
+}
+template <BoundClass T>
+PyResult<PyObject*> to_py(const T& value) {
+  return create_object<T>(T(value));
+}
+
+template <class P>
+PyResult<PyObject*> to_py(const std::optional<P>& value) {
+  if (!value) return Py_NewRef(Py_None);
+  return to_py(*value);
+}
+
+template <class P>
+PyResult<PyObject*> to_py(const std::vector<P>& values) {
+  Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(values.size())));
+  if (!list) return raise_from_interpreter();
+  for (size_t i = 0; i < values.size(); ++i) {
+    auto item = to_py(values[i]);
+    if (!item) return raised;
+    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), *item);
+  }
+  return list.release();
+}
+
+template <class P, class Compare>
+PyResult<PyObject*> to_py(const std::map<std::string, P, Compare>& entries) {
+  Ref dict = Ref::steal(PyDict_New());
+  if (!dict) return raise_from_interpreter();
+  for (const auto& [key, entry] : entries) {
+    auto item = to_py(entry);
+    if (!item) return raised;
+    Ref value = Ref::steal(*item);
+    Ref name = Ref::steal(PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size())));
+    if (!name || PyDict_SetItem(dict.get(), name.get(), value.get()) < 0) return raise_from_interpreter();
+  }
+  return dict.release();
+}
+
+template <class P>
+PyResult<PyObject*> to_py(PyResult<P>&& result) {
+  if (!result) return raised;
+  return to_py(std::move(*result));
+}
+
+}  // namespace quillmere::python

@@ -1,0 +1,22 @@
+#pragma once
+// Conversions between the core's JSON value and Python objects.
+#include <Python.h>
+
+#include "binding/errors.hpp"
+#include "json/value.hpp"
+
+namespace quillmere::python {
+
+// Nesting deeper than this is refused with RecursionError, so a list or dict
+// that contains itself cannot exhaust the C stack.
+inline constexpr int kMaxConversionDepth = 512;
+
+// A new Python object of the exact built-in types None, bool, int, float, str,
+// list or dict; objects list their keys in ascending byte order.
+PyResult<PyObject*> json_value_to_py(const json::Value& value);
+
+// Any Python object as a JSON value; objects the JSON model cannot hold
+// (tuples, sets, bytes, other classes) become null.
+PyResult<json::Value> py_to_json_value(PyObject* object);
+
+}  // namespace quillmere::python

@@ -1,0 +1,29 @@
+#pragma once
+// Python classes of the parts of a decision.
+#include "binding/class_type.hpp"
+#include "records/parts.hpp"
+
+namespace quillmere::python {
+
+#define QUILL_DECLARE_CLASS(Type, Name, Signature)                   \
+  template <>                                                        \
+  struct ClassInfo<Type> {                                           \
+    static constexpr const char* name = Name;                        \
+    static constexpr const char* signature = Signature;              \
+    static PyObject* tp_new(PyTypeObject*, PyObject*, PyObject*);    \
+    static PyMethodDef* methods();                                   \
+    static PyGetSetDef* properties();                                \
+  }
+
+QUILL_DECLARE_CLASS(records::Scorecard, "Scorecard", "()");
+QUILL_DECLARE_CLASS(records::ExperimentMetadata, "ExperimentMetadata", "(experiment_id, run_index, total_runs)");
+QUILL_DECLARE_CLASS(records::AgentMetadata, "AgentMetadata", "(agent_id, role)");
+QUILL_DECLARE_CLASS(records::ToolCallMetadata, "ToolCallMetadata", "(tool_id, tool_name, arguments)");
+QUILL_DECLARE_CLASS(records::HardwareMetadata, "HardwareMetadata", "(device_type, device_name)");
+QUILL_DECLARE_CLASS(records::DataRef, "DataRef", "(uri, fingerprint)");
+QUILL_DECLARE_CLASS(records::Input, "Input", "(name, value, data_type)");
+QUILL_DECLARE_CLASS(records::Output, "Output", "(name, value, data_type)");
+QUILL_DECLARE_CLASS(records::ModelParameters, "ModelParameters", "(model_name)");
+QUILL_DECLARE_CLASS(records::ExecutionContext, "ExecutionContext", "()");
+
+}  // namespace quillmere::python
