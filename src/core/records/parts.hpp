@@ -49,6 +49,9 @@ struct Output {
   bool operator==(const Output&) const = default;
 };
 
+// One object per output, in list order; the replay engine's JSON output.
+json::Value outputs_to_json_array(const std::vector<Output>& outputs);
+
 struct ModelParameters {
   std::string model_name;
   std::optional<std::string> model_version;
