@@ -1,0 +1,76 @@
+"""The module object, its registration and the shape of its classes."""
+
+import importlib
+import sys
+import weakref
+
+import pytest
+
+import quillmere_ai
+from quillmere_ai import _core
+
+CLASSES = [
+    "Scorecard", "ExperimentMetadata", "AgentMetadata", "ToolCallMetadata", "HardwareMetadata", "DataRef",
+    "Input", "Output", "ModelParameters", "ExecutionContext",
+]
+
+SAMPLES = {
+    "Scorecard": lambda: _core.Scorecard(),
+    "ExperimentMetadata": lambda: _core.ExperimentMetadata("e", 1, 3),
+    "AgentMetadata": lambda: _core.AgentMetadata("a", "r"),
+    "ToolCallMetadata": lambda: _core.ToolCallMetadata("t", "search", "{}"),
+    "HardwareMetadata": lambda: _core.HardwareMetadata("gpu", "a100"),
+    "DataRef": lambda: _core.DataRef("s3://x", "abc"),
+    "Input": lambda: _core.Input("x", 1, "int"),
+    "Output": lambda: _core.Output("y", 2, "int"),
+    "ModelParameters": lambda: _core.ModelParameters("gpt-4"),
+    "ExecutionContext": lambda: _core.ExecutionContext(),
+}
+
+
+def test_import_is_idempotent_and_lists_names_in_order():
+    again = importlib.import_module("quillmere_ai._core")
+    assert again is _core
+    del sys.modules["quillmere_ai._core"]
+    try:
+        assert importlib.import_module("quillmere_ai._core") is _core
+    finally:
+        sys.modules["quillmere_ai._core"] = _core
+    names = list(_core.__all__)
+    assert names[: len(CLASSES)] == CLASSES
+    assert names[-2:] == ["__version__", "__author__"]
+    assert _core.__version__ == "2.5.2"
+    assert _core.__author__ == "Quillmere AI Team"
+    assert _core.__doc__ == "Quillmere AI Python module"
+    assert quillmere_ai.__all__ == names
+
+
+@pytest.mark.parametrize("name", CLASSES)
+def test_class_shape(name):
+    cls = getattr(_core, name)
+    obj = SAMPLES[name]()
+    assert cls.__module__ == "builtins"
+    assert cls.__name__ == name
+    assert cls.__doc__ == f"Python wrapper for {name}"
+    with pytest.raises(TypeError):
+        type("Sub", (cls,), {})
+    with pytest.raises(AttributeError):
+        obj.some_new_attribute = 1
+    with pytest.raises(TypeError):
+        weakref.ref(obj)
+    assert str(obj) == repr(obj)
+    assert obj == obj and obj != SAMPLES[name]()
+
+
+def test_text_signatures():
+    assert _core.Input.__text_signature__ == "(name, value, data_type)"
+    assert _core.Scorecard.__text_signature__ == "()"
+    assert _core.ExperimentMetadata.__text_signature__ == "(experiment_id, run_index, total_runs)"
+    assert _core.Output.with_confidence.__text_signature__ == "($self, confidence)"
+    assert _core.Input.to_dict.__text_signature__ == "($self)"
+    assert _core.Output.with_confidence.__doc__ is None
+
+
+def test_properties_are_read_only():
+    with pytest.raises(AttributeError):
+        _core.Input("x", 1, "int").name = "y"

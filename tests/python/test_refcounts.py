@@ -1,0 +1,63 @@
+"""Repeated calls leave the interpreter's total reference count unchanged.
+
+Runs only on a debug interpreter (sys.gettotalrefcount exists) against a
+module built with its headers; CI sets QUILL_REQUIRE_REFCOUNT_CHECK there.
+"""
+
+import gc
+import os
+import sys
+
+import pytest
+
+from quillmere_ai import _core
+
+if not hasattr(sys, "gettotalrefcount"):
+    if os.environ.get("QUILL_REQUIRE_REFCOUNT_CHECK"):
+        raise RuntimeError("the reference-count check needs a debug interpreter")
+    pytest.skip("needs a debug interpreter", allow_module_level=True)
+
+
+def exercise_parts():
+    inp = _core.Input("x", {"a": [1, 2.5, None, True, "s"]}, "map")
+    inp.name, inp.value, inp.data_type, inp.to_dict()
+    out = _core.Output("o", [1, {"k": "v"}], "list").with_confidence(0.4)
+    out.name, out.value, out.data_type, out.confidence, out.to_dict()
+    model = _core.ModelParameters("m").with_provider("p").with_parameter("t", {"x": [1]})
+    model.model_name, model.provider, model.parameters
+    ctx = _core.ExecutionContext().with_runtime_version("3").with_dependency("a", "1")
+    ctx.with_random_seed(5).with_env_var("K", "V")
+    ctx.runtime_version, ctx.dependencies, ctx.random_seed, ctx.environment_variables
+    _core.HardwareMetadata("gpu", "x").with_provider("aws").with_vram(8.0)
+    call = _core.ToolCallMetadata("t", "n", "{}").with_result("r")
+    _core.AgentMetadata("a", "r").with_handoff("b").add_tool_call(call)
+    _core.Scorecard().add_score("a", 1.0, 2.0).composite_score
+    _core.ExperimentMetadata("e", 1, 2)
+    _core.DataRef("u", "f").with_version("v")
+
+
+def exercise_errors():
+    for call in (
+        lambda: _core.Input("x"),
+        lambda: _core.Input(1, 2, "t"),
+        lambda: _core.AgentMetadata("a", "r").add_tool_call(5),
+        lambda: _core.ExperimentMetadata("e", -1, 1),
+    ):
+        try:
+            call()
+        except (TypeError, OverflowError):
+            pass
+
+
+@pytest.mark.parametrize("exercise", [exercise_parts, exercise_errors])
+def test_no_reference_leaks(exercise):
+    for _ in range(20):
+        exercise()
+    gc.collect()
+    before = sys.gettotalrefcount()
+    for _ in range(200):
+        exercise()
+    gc.collect()
+    after = sys.gettotalrefcount()
+    # 200 rounds: a leak of one reference per round shows as >= 200.
+    assert after - before < 50, f"reference count grew by {after - before}"
