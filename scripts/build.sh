@@ -35,6 +35,6 @@ if [ "$variant" != release ]; then
   mkdir -p "$stage"
   find python/quillmere_ai -maxdepth 1 -type f ! -name '*.so' -exec cp {} "$stage/" \;
   for sub in python/quillmere_ai/*/; do
-    [ -d "$sub" ] && cp -r "$sub" "$stage/"
+    if [ -d "$sub" ]; then cp -r "$sub" "$stage/"; fi
   done
 fi

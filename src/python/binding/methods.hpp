@@ -123,7 +123,8 @@ bool convert_one(Holders& holders, std::span<PyObject*> slots, const char* const
 // stops at the first failure.
 template <class... Ps, size_t... I>
 PyResult<std::tuple<std::optional<typename Argument<ArgumentKind<Ps>>::Holder>...>> convert_all(
-    std::span<PyObject*> slots, const char* const* names, std::index_sequence<I...>) {
+    [[maybe_unused]] std::span<PyObject*> slots, [[maybe_unused]] const char* const* names,
+    std::index_sequence<I...>) {
   std::tuple<std::optional<typename Argument<ArgumentKind<Ps>>::Holder>...> holders;
   bool ok = ((detail::is_json<Ps> || convert_one<I, Ps>(holders, slots, names)) && ...);
   ok = ok && ((!detail::is_json<Ps> || convert_one<I, Ps>(holders, slots, names)) && ...);
