@@ -1,0 +1,44 @@
+#pragma once
+// run_blocking: hands a synchronous function to the runtime's blocking pool
+// and resumes the awaiting task on its own executor with the result.
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include "runtime/errors.hpp"
+#include "runtime/task.hpp"
+#include "util/result.hpp"
+
+namespace quillmere::runtime {
+
+namespace detail {
+// Runs `work` on a blocking thread of the runtime that runs the calling task.
+// Gives the reason when it did not run to its end: no runtime on this thread,
+// no blocking thread to be had, the runtime shut down, or `work` threw.
+Task<std::optional<TaskError>> run_on_blocking_pool(std::move_only_function<void()> work);
+}  // namespace detail
+
+// g++ 12 miscompiles a co_await inside an if condition (the coroutine's
+// parameters read back as garbage), so every co_await here stands alone.
+//
+// Must be awaited from a task running on a Runtime. `fn` is moved into the
+// awaiting task's frame and called once on a blocking thread.
+template <class F>
+Task<Result<std::invoke_result_t<F&>, TaskError>> run_blocking(F fn) {
+  using R = std::invoke_result_t<F&>;
+  if constexpr (std::is_void_v<R>) {
+    auto failure = co_await detail::run_on_blocking_pool([&fn] { fn(); });
+    if (failure) co_return fail(std::move(*failure));
+    co_return Result<void, TaskError>{};
+  } else {
+    // The frame of this task stays alive while `fn` runs: it resumes only
+    // from the completion that the job posts when it is done.
+    std::optional<R> out;
+    auto failure = co_await detail::run_on_blocking_pool([&fn, &out] { out.emplace(fn()); });
+    if (failure) co_return fail(std::move(*failure));
+    co_return std::move(*out);
+  }
+}
+
+}  // namespace quillmere::runtime

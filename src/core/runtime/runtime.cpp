@@ -1,0 +1,133 @@
+#include "runtime/runtime.hpp"
+
+#include <asio/co_spawn.hpp>
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <future>
+#include <latch>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "runtime/blocking_pool.hpp"
+#include "runtime/exception_text.hpp"
+#include "runtime/thread_name.hpp"
+
+namespace quillmere::runtime {
+
+namespace {
+thread_local Runtime* current_runtime = nullptr;
+thread_local const Runtime* worker_of = nullptr;  // set on worker threads only
+}  // namespace
+
+struct Runtime::Impl {
+  Impl(Runtime* owner, RuntimeOptions opts)
+      : options(std::move(opts)),
+        work(io.get_executor()),
+        pool({options.max_blocking_threads, options.blocking_idle_timeout, [owner, name = options.thread_name] {
+                name_current_thread(name);
+                current_runtime = owner;
+              }}) {}
+
+  void run_worker(Runtime* owner, std::latch* started) {
+    name_current_thread(options.thread_name);
+    current_runtime = owner;
+    worker_of = owner;
+    started->count_down();
+    // run() returns only once the context is stopped; a handler that throws
+    // unwinds out of it, and the context may simply be run again.
+    for (;;) {
+      try {
+        io.run();
+        return;
+      } catch (...) {
+        report_escaped_exception("a worker thread", std::current_exception());
+      }
+    }
+  }
+
+  // Stops the context and joins the workers, then the blocking threads. The
+  // context outlives both, so completions that the pool posts while shutting
+  // down still find it (and are destroyed with it).
+  void stop() {
+    work.reset();
+    io.stop();
+    for (auto& thread : workers) thread.join();
+    workers.clear();
+    pool.shutdown();
+  }
+
+  RuntimeOptions options;
+  asio::io_context io;
+  asio::executor_work_guard<asio::io_context::executor_type> work;
+  BlockingPool pool;
+  std::vector<std::thread> workers;
+};
+
+Runtime::Runtime() = default;
+
+Runtime::~Runtime() {
+  if (impl_) impl_->stop();
+}
+
+Result<std::unique_ptr<Runtime>, BuildError> Runtime::create(RuntimeOptions options) {
+  if (options.worker_threads == 0) {
+    return fail(BuildError{BuildError::Kind::InvalidWorkerCount, "Worker threads cannot be set to 0"});
+  }
+  std::unique_ptr<Runtime> runtime(new Runtime());
+  try {
+    runtime->impl_ = std::make_unique<Impl>(runtime.get(), std::move(options));
+  } catch (const std::system_error& e) {
+    return fail(BuildError{BuildError::Kind::Driver, e.code().message()});
+  }
+  Impl& impl = *runtime->impl_;
+  // Wait until every worker has named itself, so that the process shows the
+  // runtime's threads under their names as soon as create() returns.
+  const std::size_t count = impl.options.worker_threads;
+  std::latch started(static_cast<std::ptrdiff_t>(count));
+  try {
+    impl.workers.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      impl.workers.emplace_back([&impl, owner = runtime.get(), &started] { impl.run_worker(owner, &started); });
+    }
+  } catch (const std::system_error& e) {
+    impl.stop();
+    return fail(BuildError{BuildError::Kind::ThreadStart, std::string("failed to start a worker thread: ") +
+                                                               e.code().message()});
+  }
+  started.wait();
+  return runtime;
+}
+
+asio::any_io_executor Runtime::executor() const { return impl_->io.get_executor(); }
+
+const RuntimeOptions& Runtime::options() const { return impl_->options; }
+
+BlockingPool& Runtime::blocking_pool() { return impl_->pool; }
+
+Runtime* Runtime::current() { return current_runtime; }
+
+void Runtime::spawn(Task<void> task) {
+  asio::co_spawn(impl_->io, std::move(task), [](std::exception_ptr error) {
+    if (error) report_escaped_exception("a spawned task", error);
+  });
+}
+
+std::optional<TaskError> Runtime::run_until_done(Task<void> task) {
+  if (worker_of == this) {
+    return TaskError{"block_on was called on a worker thread of the runtime it would wait for"};
+  }
+  std::promise<std::exception_ptr> done;
+  std::future<std::exception_ptr> outcome = done.get_future();
+  asio::co_spawn(impl_->io, std::move(task),
+                 [done = std::move(done)](std::exception_ptr error) mutable { done.set_value(error); });
+  try {
+    if (std::exception_ptr error = outcome.get()) return TaskError{exception_text(error)};
+  } catch (const std::future_error&) {
+    // The task was destroyed unfinished: its runtime shut down meanwhile.
+    return TaskError{"the runtime shut down before the task ended"};
+  }
+  return std::nullopt;
+}
+
+}  // namespace quillmere::runtime

@@ -1,0 +1,85 @@
+#pragma once
+// A multi-threaded asynchronous runtime: a fixed number of named worker
+// threads running one I/O context (tasks, sockets, timers), and a pool of
+// named threads for blocking work that start on demand.
+//
+// Building starts exactly the worker threads; nothing else starts until it is
+// needed. Destroying a Runtime stops it and joins every thread it started.
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "runtime/errors.hpp"
+#include "runtime/task.hpp"
+#include "util/result.hpp"
+
+namespace quillmere::runtime {
+
+class BlockingPool;
+
+struct RuntimeOptions {
+  std::size_t worker_threads = 2;
+  // Every thread of the runtime carries this name, cut to what the OS allows
+  // (see os_thread_name).
+  std::string thread_name = "quillmere-python";
+  std::size_t max_blocking_threads = 512;
+  std::chrono::milliseconds blocking_idle_timeout{10'000};
+};
+
+namespace detail {
+template <class T>
+Task<void> store_result(Task<T> task, std::optional<T>* out) {
+  out->emplace(co_await std::move(task));
+}
+}  // namespace detail
+
+class Runtime {
+ public:
+  static Result<std::unique_ptr<Runtime>, BuildError> create(RuntimeOptions options = {});
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // Runs `task` on the worker threads and parks the calling thread, without
+  // spinning, until it ends. Meant for threads outside the runtime; called on
+  // one of its own workers it refuses, since waiting there could starve the
+  // very task it waits for. An exception that escapes the task comes back as
+  // a TaskError.
+  template <class T>
+  Result<T, TaskError> block_on(Task<T> task) {
+    if constexpr (std::is_void_v<T>) {
+      if (auto failure = run_until_done(std::move(task))) return fail(std::move(*failure));
+      return {};
+    } else {
+      std::optional<T> out;
+      if (auto failure = run_until_done(detail::store_result(std::move(task), &out))) {
+        return fail(std::move(*failure));
+      }
+      return std::move(*out);
+    }
+  }
+
+  // Starts a detached task on the worker threads. Nothing waits for it; an
+  // exception that escapes it is written to standard error rather than lost.
+  void spawn(Task<void> task);
+
+  asio::any_io_executor executor() const;
+  const RuntimeOptions& options() const;
+  BlockingPool& blocking_pool();
+
+  // The runtime whose worker or blocking thread is the calling thread, or
+  // null on any other thread.
+  static Runtime* current();
+
+ private:
+  struct Impl;
+  Runtime();
+  std::optional<TaskError> run_until_done(Task<void> task);
+
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quillmere::runtime
