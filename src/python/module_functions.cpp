@@ -1,11 +1,15 @@
 #include "module_functions.hpp"
 
-#include "binding/methods.hpp"
+#include "runtime.hpp"
 
 namespace quillmere::python {
 
 PyMethodDef* module_functions() {
   static PyMethodDef table[] = {
+      runtime_function_init(),
+      runtime_function_init_with_config(),
+      runtime_function_is_initialized(),
+      runtime_function_shutdown(),
       {nullptr, nullptr, 0, nullptr},
   };
   return table;

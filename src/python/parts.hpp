@@ -1,19 +1,9 @@
 #pragma once
 // Python classes of the parts of a decision.
-#include "binding/class_type.hpp"
+#include "binding/class_declaration.hpp"
 #include "records/parts.hpp"
 
 namespace quillmere::python {
-
-#define QUILL_DECLARE_CLASS(Type, Name, Signature)                   \
-  template <>                                                        \
-  struct ClassInfo<Type> {                                           \
-    static constexpr const char* name = Name;                        \
-    static constexpr const char* signature = Signature;              \
-    static PyObject* tp_new(PyTypeObject*, PyObject*, PyObject*);    \
-    static PyMethodDef* methods();                                   \
-    static PyGetSetDef* properties();                                \
-  }
 
 QUILL_DECLARE_CLASS(records::Scorecard, "Scorecard", "()");
 QUILL_DECLARE_CLASS(records::ExperimentMetadata, "ExperimentMetadata", "(experiment_id, run_index, total_runs)");

@@ -31,7 +31,10 @@ PyObject* internal_failure_type() {
 
 std::unexpected<Raised> raise_internal(std::string_view message, std::source_location where) {
   if (message.empty()) message = "internal failure in quillmere_ai";
-  std::fprintf(stderr, "quillmere_ai: internal failure at %s:%u: %.*s\n", where.file_name(),
+  // Name the place from the source tree's root, not the build machine's.
+  std::string_view file = where.file_name();
+  if (size_t root = file.rfind("src/"); root != std::string_view::npos) file.remove_prefix(root);
+  std::fprintf(stderr, "quillmere_ai: internal failure at %.*s:%u: %.*s\n", static_cast<int>(file.size()), file.data(),
                static_cast<unsigned>(where.line()), static_cast<int>(message.size()), message.data());
   PyObject* type = internal_failure_type();
   if (!type) return raised;

@@ -203,10 +203,12 @@ PyObject* member_call(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
       auto holders = Converter<typename C::Params>::run(std::span(slots.data(), Info::count), names);
       if (!holders) return raised;
       auto call = [&](auto&&... values) -> decltype(auto) { return C::call(*borrowed, std::forward<decltype(values)>(values)...); };
-      if constexpr (std::is_void_v<typename C::Result>) {
+      if constexpr (std::is_void_v<typename C::Result> || std::is_reference_v<typename C::Result>) {
+        // void, or the value itself handed back by a chaining builder
         invoke_with<typename C::Params>(call, *holders, std::make_index_sequence<Info::count>{});
         if constexpr (ReturnSelf) return Py_NewRef(self);
-        else return Py_NewRef(Py_None);
+        else if constexpr (std::is_void_v<typename C::Result>) return Py_NewRef(Py_None);
+        else static_assert(ReturnSelf, "a method returning a reference must be a builder");
       } else {
         auto result = invoke_with<typename C::Params>(call, *holders, std::make_index_sequence<Info::count>{});
         if constexpr (ReturnSelf) {
@@ -303,6 +305,18 @@ PyObject* property_get(PyObject* self, void*) {
 template <FixedString Name, auto F, FixedString Doc = "">
 PyGetSetDef property() {
   return {Name.c_str(), &detail::property_get<F>, nullptr, Doc.view().empty() ? nullptr : Doc.c_str(), nullptr};
+}
+
+// A __repr__ slot from a function or const member giving the text.
+template <auto F>
+PyObject* representation(PyObject* self) {
+  using C = detail::Callable<F>;
+  using T = std::decay_t<typename C::SelfParam>;
+  return guarded([&]() -> PyResult<PyObject*> {
+    auto borrowed = borrow_shared<T>(self);
+    if (!borrowed) return raised;
+    return to_py(C::call(**borrowed));
+  });
 }
 
 inline PyGetSetDef end_of_properties() { return {nullptr, nullptr, nullptr, nullptr, nullptr}; }

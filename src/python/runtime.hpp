@@ -1,0 +1,47 @@
+#pragma once
+// The process-wide runtime (GlobalRuntime) and the bridge that runs an
+// asynchronous core operation to completion for a waiting Python call.
+//
+// The calling thread keeps the interpreter lock while it waits: the runtime's
+// threads never touch Python objects, so nothing can deadlock on it.
+#include <Python.h>
+
+#include <string>
+
+#include "binding/errors.hpp"
+#include "runtime/runtime.hpp"
+#include "util/result.hpp"
+
+namespace quillmere::python {
+
+// The runtime once init() or init_with_config() stored it; null before.
+runtime::Runtime* global_runtime();
+
+PyResult<void> init_global_runtime(size_t worker_count);
+
+// RuntimeError "Global runtime not initialized. ..." unless the runtime is set.
+PyResult<runtime::Runtime*> require_global_runtime();
+
+// A task failure (an exception escaped it) is a broken invariant.
+std::unexpected<Raised> raise_task_failure(const runtime::TaskError& error);
+
+// Runs `operation` on GlobalRuntime; its error value becomes RuntimeError
+// carrying the error's display text. Before init() the operation is
+// released without running.
+template <class T, class E>
+PyResult<T> block_on_global(runtime::Task<Result<T, E>> operation) {
+  auto runtime = require_global_runtime();
+  if (!runtime) return raised;
+  auto outcome = (*runtime)->block_on(std::move(operation));
+  if (!outcome) return raise_task_failure(outcome.error());
+  if (!*outcome) return raise(PyExc_RuntimeError, outcome->error().display());
+  return std::move(**outcome);
+}
+
+// The module functions init, init_with_config, is_initialized, _shutdown_runtime.
+PyMethodDef runtime_function_init();
+PyMethodDef runtime_function_init_with_config();
+PyMethodDef runtime_function_is_initialized();
+PyMethodDef runtime_function_shutdown();
+
+}  // namespace quillmere::python
