@@ -16,6 +16,13 @@ json::Value Output::to_json_value() const {
   return object;
 }
 
+json::Value outputs_to_json_array(const std::vector<Output>& outputs) {
+  json::Array array;
+  array.reserve(outputs.size());
+  for (const Output& output : outputs) array.push_back(output.to_json_value());
+  return array;
+}
+
 double Scorecard::composite_score() const {
   if (metrics.empty()) return 0.0;
   double weighted_sum = 0.0;

@@ -1,0 +1,635 @@
+#include "json/reader.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+#include "json/number_text.hpp"
+#include "json/utf8.hpp"
+#include "util/debug_text.hpp"
+
+namespace quillmere::json {
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// Whether any byte of the word ends a run of plain string bytes: a control
+// character, a quote or a backslash.
+inline bool has_string_stop(uint64_t word) {
+  uint64_t below_space = (word - kOnes * 0x20) & ~word;
+  uint64_t quote = word ^ (kOnes * '"');
+  uint64_t backslash = word ^ (kOnes * '\\');
+  uint64_t has_quote = (quote - kOnes) & ~quote;
+  uint64_t has_backslash = (backslash - kOnes) & ~backslash;
+  return ((below_space | has_quote | has_backslash) & kHighBits) != 0;
+}
+
+inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void append_utf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xc0 | cp >> 6);
+    out += static_cast<char>(0x80 | (cp & 0x3f));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xe0 | cp >> 12);
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
+    out += static_cast<char>(0x80 | (cp & 0x3f));
+  } else {
+    out += static_cast<char>(0xf0 | cp >> 18);
+    out += static_cast<char>(0x80 | (cp >> 12 & 0x3f));
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
+    out += static_cast<char>(0x80 | (cp & 0x3f));
+  }
+}
+
+// When from_chars reports a number out of range, tells overflow (an error)
+// from underflow (zero) by the decimal magnitude of the first nonzero digit.
+bool overflows(std::string_view text) {
+  int64_t magnitude = 0;  // exponent of the first nonzero digit, before the 'e'
+  bool seen_point = false, seen_nonzero = false;
+  size_t i = text[0] == '-' ? 1 : 0;
+  for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+    if (text[i] == '.') { seen_point = true; continue; }
+    if (!seen_nonzero) {
+      if (text[i] != '0') { seen_nonzero = true; magnitude = seen_point ? magnitude - 1 : 0; }
+      else if (seen_point) --magnitude;
+    } else if (!seen_point) {
+      ++magnitude;
+    }
+  }
+  int64_t exponent = 0;
+  if (i < text.size()) {
+    ++i;
+    bool negative = text[i] == '-';
+    if (text[i] == '+' || text[i] == '-') ++i;
+    for (; i < text.size(); ++i) exponent = std::min<int64_t>(exponent * 10 + (text[i] - '0'), 1'000'000'000);
+    if (negative) exponent = -exponent;
+  }
+  return magnitude + exponent > 0;
+}
+
+}  // namespace
+
+double Number::as_double() const {
+  switch (kind) {
+    case Kind::U64: return static_cast<double>(u);
+    case Kind::I64: return static_cast<double>(i);
+    case Kind::F64: break;
+  }
+  return f;
+}
+
+float Number::as_float() const {
+  switch (kind) {
+    case Kind::U64: return static_cast<float>(u);
+    case Kind::I64: return static_cast<float>(i);
+    case Kind::F64: break;
+  }
+  return static_cast<float>(f);
+}
+
+std::string Number::describe() const {
+  std::string out;
+  switch (kind) {
+    case Kind::U64: out = "integer `" + std::to_string(u); break;
+    case Kind::I64: out = "integer `" + std::to_string(i); break;
+    case Kind::F64: out = "floating point `"; append_f64(out, f); break;
+  }
+  out += '`';
+  return out;
+}
+
+bool Reader::fail_here(std::string_view message) {
+  message_ = message;
+  error_offset_ = pos_;
+  placed_ = true;
+  return false;
+}
+
+bool Reader::fail_at_peek(std::string_view message) {
+  message_ = message;
+  error_offset_ = std::min(size_, pos_ + 1);
+  placed_ = true;
+  return false;
+}
+
+bool Reader::fail_unplaced(std::string message) {
+  message_ = std::move(message);
+  placed_ = false;
+  return false;
+}
+
+void Reader::place_error() {
+  if (!placed_) {
+    error_offset_ = pos_;
+    placed_ = true;
+  }
+}
+
+ReadError Reader::error() const {
+  // Lines count from 1; columns count the bytes since the last line feed.
+  const char* begin = data_;
+  const char* at = data_ + std::min(error_offset_, size_);
+  size_t line = 1 + static_cast<size_t>(std::count(begin, at, '\n'));
+  const char* line_start = at;
+  while (line_start > begin && line_start[-1] != '\n') --line_start;
+  return ReadError{message_, line, static_cast<size_t>(at - line_start)};
+}
+
+bool Reader::enter() {
+  if (--depth_left_ == 0) return fail_at_peek("recursion limit exceeded");
+  return true;
+}
+
+bool Reader::read_ident(std::string_view rest) {
+  for (char expected : rest) {
+    if (pos_ == size_) return fail_here("EOF while parsing a value");
+    if (data_[pos_++] != expected) return fail_here("expected ident");
+  }
+  return true;
+}
+
+bool Reader::read_hex4(uint16_t& out) {
+  if (size_ - pos_ < 4) {
+    pos_ = size_;
+    return fail_here("EOF while parsing a string");
+  }
+  uint16_t value = 0;
+  for (int k = 0; k < 4; ++k) {
+    int digit = hex_value(data_[pos_++]);
+    if (digit < 0) return fail_here("invalid escape");
+    value = static_cast<uint16_t>(value << 4 | digit);
+  }
+  out = value;
+  return true;
+}
+
+// After a backslash. When decoding, appends the character to scratch_ and
+// insists on paired surrogates; when skipping, any four hex digits do.
+bool Reader::read_escape(bool decode) {
+  if (pos_ == size_) return fail_here("EOF while parsing a string");
+  char c = data_[pos_++];
+  char simple = 0;
+  switch (c) {
+    case '"': simple = '"'; break;
+    case '\\': simple = '\\'; break;
+    case '/': simple = '/'; break;
+    case 'b': simple = '\b'; break;
+    case 'f': simple = '\f'; break;
+    case 'n': simple = '\n'; break;
+    case 'r': simple = '\r'; break;
+    case 't': simple = '\t'; break;
+    case 'u': break;
+    default: return fail_here("invalid escape");
+  }
+  if (simple) {
+    if (decode) scratch_ += simple;
+    return true;
+  }
+  uint16_t unit;
+  if (!read_hex4(unit)) return false;
+  if (!decode) return true;
+  if (unit >= 0xdc00 && unit <= 0xdfff) return fail_here("lone leading surrogate in hex escape");
+  if (unit < 0xd800 || unit > 0xdbff) {
+    append_utf8(scratch_, unit);
+    return true;
+  }
+  // A leading surrogate must be followed by \u and a trailing one.
+  for (char expected : {'\\', 'u'}) {
+    if (pos_ == size_) return fail_here("EOF while parsing a string");
+    if (data_[pos_++] != expected) return fail_here("unexpected end of hex escape");
+  }
+  uint16_t trail;
+  if (!read_hex4(trail)) return false;
+  if (trail < 0xdc00 || trail > 0xdfff) return fail_here("lone leading surrogate in hex escape");
+  append_utf8(scratch_, 0x10000 + ((static_cast<uint32_t>(unit) - 0xd800) << 10 | (trail - 0xdc00u)));
+  return true;
+}
+
+bool Reader::scan_string(bool decode, std::string_view& out) {
+  const size_t start = pos_;
+  size_t run = pos_;  // first byte not yet copied into scratch_
+  bool escaped = false;
+  uint64_t high_bits = 0;  // any byte >= 0x80 seen: the text needs a UTF-8 check
+  for (;;) {
+    while (size_ - pos_ >= 8) {
+      uint64_t word;
+      std::memcpy(&word, data_ + pos_, 8);
+      if (has_string_stop(word)) break;
+      high_bits |= word;
+      pos_ += 8;
+    }
+    while (pos_ < size_) {
+      unsigned char c = static_cast<unsigned char>(data_[pos_]);
+      if (c < 0x20 || c == '"' || c == '\\') break;
+      high_bits |= c;
+      ++pos_;
+    }
+    if (pos_ == size_) return fail_here("EOF while parsing a string");
+    char c = data_[pos_];
+    if (c == '"') {
+      std::string_view raw(data_ + start, pos_ - start);
+      ++pos_;
+      // Escapes are ASCII, so checking the raw text checks the decoded one.
+      if ((high_bits & kHighBits) && !is_valid_utf8(raw)) return fail_here("invalid unicode code point");
+      if (!decode) return true;
+      if (!escaped) {
+        out = raw;
+      } else {
+        scratch_.append(data_ + run, pos_ - 1 - run);
+        out = scratch_;
+      }
+      return true;
+    }
+    if (c == '\\') {
+      if (decode) {
+        if (!escaped) scratch_.clear();
+        scratch_.append(data_ + run, pos_ - run);
+      }
+      escaped = true;
+      ++pos_;
+      if (!read_escape(decode)) return false;
+      run = pos_;
+      continue;
+    }
+    ++pos_;
+    return fail_here("control character (\\u0000-\\u001F) found while parsing a string");
+  }
+}
+
+bool Reader::read_string_body(std::string_view& out) { return scan_string(true, out); }
+
+bool Reader::skip_string_body() {
+  std::string_view unused;
+  return scan_string(false, unused);
+}
+
+bool Reader::read_number(Number& out) {
+  const size_t start = pos_;
+  bool negative = false;
+  if (data_[pos_] == '-') {
+    negative = true;
+    ++pos_;
+  }
+  if (pos_ == size_) return fail_here("EOF while parsing a value");
+  char first = data_[pos_++];
+  uint64_t significand = 0;
+  bool is_float = false;
+  if (first == '0') {
+    if (is_digit(peek())) return fail_at_peek("invalid number");
+  } else if (first >= '1' && first <= '9') {
+    significand = static_cast<uint64_t>(first - '0');
+    while (is_digit(peek())) {
+      uint64_t digit = static_cast<uint64_t>(data_[pos_] - '0');
+      // Past 64 bits the integer is read as a float.
+      if (!is_float && significand > (std::numeric_limits<uint64_t>::max() - digit) / 10) is_float = true;
+      if (!is_float) significand = significand * 10 + digit;
+      ++pos_;
+    }
+  } else {
+    return fail_here("invalid number");
+  }
+  if (peek() == '.') {
+    ++pos_;
+    if (!is_digit(peek())) return fail_at_peek(pos_ < size_ ? "invalid number" : "EOF while parsing a value");
+    while (is_digit(peek())) ++pos_;
+    is_float = true;
+  }
+  if (peek() == 'e' || peek() == 'E') {
+    ++pos_;
+    if (peek() == '+' || peek() == '-') ++pos_;
+    if (pos_ == size_) return fail_here("EOF while parsing a value");
+    if (!is_digit(data_[pos_++])) return fail_here("invalid number");
+    while (is_digit(peek())) ++pos_;
+    is_float = true;
+  }
+  if (!is_float) {
+    if (!negative) {
+      out.kind = Number::Kind::U64;
+      out.u = significand;
+      return true;
+    }
+    // -0 and integers below the signed range become floats.
+    int64_t value = static_cast<int64_t>(0 - significand);
+    if (value >= 0) {
+      out.kind = Number::Kind::F64;
+      out.f = -static_cast<double>(significand);
+    } else {
+      out.kind = Number::Kind::I64;
+      out.i = value;
+    }
+    return true;
+  }
+  // Correctly rounded; from_chars reads the sign, fraction and exponent as written.
+  const char* begin = data_ + start;
+  double value = 0;
+  auto result = std::from_chars(begin, data_ + pos_, value);
+  if (result.ec == std::errc::result_out_of_range) {
+    if (overflows(std::string_view(begin, pos_ - start))) return fail_here("number out of range");
+    value = negative ? -0.0 : 0.0;
+  }
+  out.kind = Number::Kind::F64;
+  out.f = value;
+  return true;
+}
+
+bool Reader::skip_number() {
+  // Syntax only: the number is thrown away, so its range does not matter.
+  if (data_[pos_] == '-') ++pos_;
+  int first = pos_ < size_ ? data_[pos_++] : 0;
+  if (first == '0') {
+    if (is_digit(peek())) return fail_at_peek("invalid number");
+  } else if (first >= '1' && first <= '9') {
+    while (is_digit(peek())) ++pos_;
+  } else {
+    return fail_here("invalid number");
+  }
+  if (peek() == '.') {
+    ++pos_;
+    if (!is_digit(peek())) return fail_at_peek("invalid number");
+    while (is_digit(peek())) ++pos_;
+  }
+  if (peek() == 'e' || peek() == 'E') {
+    ++pos_;
+    if (peek() == '+' || peek() == '-') ++pos_;
+    int c = pos_ < size_ ? data_[pos_++] : 0;
+    if (!is_digit(c)) return fail_here("invalid number");
+    while (is_digit(peek())) ++pos_;
+  }
+  return true;
+}
+
+int Reader::next_element(bool& first) {
+  int c = peek_token();
+  if (c == ']') return 0;
+  if (c == ',' && !first) {
+    eat();
+    c = peek_token();
+  } else if (c != kEnd) {
+    if (!first) return fail_at_peek("expected `,` or `]`"), -1;
+    first = false;
+  } else {
+    return fail_at_peek("EOF while parsing a list"), -1;
+  }
+  if (c == ']') return fail_at_peek("trailing comma"), -1;
+  if (c == kEnd) return fail_at_peek("EOF while parsing a value"), -1;
+  return 1;
+}
+
+int Reader::next_key(bool& first, std::string_view& key) {
+  int c = peek_token();
+  if (c == '}') return 0;
+  if (c == ',' && !first) {
+    eat();
+    c = peek_token();
+  } else if (c != kEnd) {
+    if (!first) return fail_at_peek("expected `,` or `}`"), -1;
+    first = false;
+  } else {
+    return fail_at_peek("EOF while parsing an object"), -1;
+  }
+  if (c == '"') {
+    eat();
+    return read_string_body(key) ? 1 : -1;
+  }
+  if (c == '}') return fail_at_peek("trailing comma"), -1;
+  if (c == kEnd) return fail_at_peek("EOF while parsing a value"), -1;
+  return fail_at_peek("key must be a string"), -1;
+}
+
+bool Reader::expect_colon() {
+  int c = peek_token();
+  if (c == ':') {
+    eat();
+    return true;
+  }
+  return fail_at_peek(c == kEnd ? "EOF while parsing an object" : "expected `:`");
+}
+
+bool Reader::end_array(bool body_ok) {
+  int c = peek_token();
+  if (!body_ok) {
+    if (c == ']') {
+      eat();
+    } else if (c == ',') {
+      eat();
+      peek_token();
+    }
+    return false;
+  }
+  switch (c) {
+    case ']': eat(); return true;
+    case ',':
+      eat();
+      return fail_at_peek(peek_token() == ']' ? "trailing comma" : "trailing characters");
+    case kEnd: return fail_at_peek("EOF while parsing a list");
+    default: return fail_at_peek("trailing characters");
+  }
+}
+
+bool Reader::end_object(bool body_ok) {
+  int c = peek_token();
+  if (!body_ok) {
+    if (c == '}') eat();
+    return false;
+  }
+  switch (c) {
+    case '}': eat(); return true;
+    case ',': return fail_at_peek("trailing comma");
+    case kEnd: return fail_at_peek("EOF while parsing an object");
+    default: return fail_at_peek("trailing characters");
+  }
+}
+
+bool Reader::end_document() {
+  if (peek_token() != kEnd) return fail_at_peek("trailing characters");
+  return true;
+}
+
+bool Reader::invalid_type(std::string_view expected) {
+  std::string found;
+  switch (peek()) {
+    case 'n':
+      eat();
+      if (!read_ident("ull")) return false;
+      found = "null";
+      break;
+    case 't':
+      eat();
+      if (!read_ident("rue")) return false;
+      found = "boolean `true`";
+      break;
+    case 'f':
+      eat();
+      if (!read_ident("alse")) return false;
+      found = "boolean `false`";
+      break;
+    case '-': case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9': {
+      Number n;
+      if (!read_number(n)) return false;
+      found = n.describe();
+      break;
+    }
+    case '"': {
+      eat();
+      std::string_view text;
+      if (!read_string_body(text)) return false;
+      found = "string " + debug_quoted(text);
+      break;
+    }
+    case '[': found = "sequence"; break;
+    case '{': found = "map"; break;
+    default: return fail_at_peek("expected value");
+  }
+  fail_unplaced("invalid type: " + found + ", expected " + std::string(expected));
+  place_error();
+  return false;
+}
+
+bool Reader::read_value(Value& out) {
+  int c = peek_token();
+  switch (c) {
+    case kEnd: return fail_at_peek("EOF while parsing a value");
+    case 'n': eat(); out = nullptr; return read_ident("ull");
+    case 't': eat(); out = true; return read_ident("rue");
+    case 'f': eat(); out = false; return read_ident("alse");
+    case '"': {
+      eat();
+      std::string_view text;
+      if (!read_string_body(text)) return false;
+      out = std::string(text);
+      return true;
+    }
+    case '[': {
+      if (!enter()) return false;
+      eat();
+      Array array;
+      bool first = true, ok = true;
+      for (;;) {
+        int r = next_element(first);
+        if (r <= 0) { ok = r == 0; break; }
+        array.emplace_back();
+        if (!read_value(array.back())) { ok = false; break; }
+      }
+      leave();
+      if (!end_array(ok)) return place_error(), false;
+      out = std::move(array);
+      return true;
+    }
+    case '{': {
+      if (!enter()) return false;
+      eat();
+      Object object;
+      bool first = true, ok = true;
+      for (;;) {
+        std::string_view key_view;
+        int r = next_key(first, key_view);
+        if (r <= 0) { ok = r == 0; break; }
+        std::string key(key_view);
+        Value member;
+        if (!expect_colon() || !read_value(member)) { ok = false; break; }
+        // A repeated key keeps its last value.
+        object.insert_or_assign(object.end(), std::move(key), std::move(member));
+      }
+      leave();
+      if (!end_object(ok)) return place_error(), false;
+      out = std::move(object);
+      return true;
+    }
+    default:
+      if (c == '-' || is_digit(c)) {
+        Number n;
+        if (!read_number(n)) return false;
+        switch (n.kind) {
+          case Number::Kind::U64: out = n.u; break;
+          case Number::Kind::I64: out = n.i; break;
+          case Number::Kind::F64: out = n.f; break;
+        }
+        return true;
+      }
+      return fail_at_peek("expected value");
+  }
+}
+
+// Iterative, with an explicit stack of open brackets, so that the depth of a
+// skipped value costs memory but never the call stack.
+bool Reader::skip_value() {
+  skip_stack_.clear();
+  for (;;) {
+    int c = peek_token();
+    bool opened = false;
+    switch (c) {
+      case kEnd: return fail_at_peek("EOF while parsing a value");
+      case 'n': eat(); if (!read_ident("ull")) return false; break;
+      case 't': eat(); if (!read_ident("rue")) return false; break;
+      case 'f': eat(); if (!read_ident("alse")) return false; break;
+      case '"': eat(); if (!skip_string_body()) return false; break;
+      case '[':
+      case '{':
+        eat();
+        skip_stack_.push_back(static_cast<char>(c));
+        opened = true;
+        break;
+      default:
+        if (c == '-' || is_digit(c)) {
+          if (!skip_number()) return false;
+          break;
+        }
+        return fail_at_peek("expected value");
+    }
+    // After a value (or an opening bracket): close what ends here, until a
+    // comma asks for the next value.
+    bool accept_comma = !opened;
+    for (;;) {
+      if (skip_stack_.empty()) return true;
+      char frame = skip_stack_.back();
+      int next = peek_token();
+      if (next == ',' && accept_comma) {
+        eat();
+        break;
+      }
+      if ((next == ']' && frame == '[') || (next == '}' && frame == '{')) {
+        eat();
+        skip_stack_.pop_back();
+        accept_comma = true;
+        continue;
+      }
+      if (next == kEnd) return fail_at_peek(frame == '[' ? "EOF while parsing a list" : "EOF while parsing an object");
+      if (accept_comma) return fail_at_peek(frame == '[' ? "expected `,` or `]`" : "expected `,` or `}`");
+      break;
+    }
+    if (skip_stack_.back() == '{') {
+      int k = peek_token();
+      if (k == kEnd) return fail_at_peek("EOF while parsing a value");
+      if (k != '"') return fail_at_peek("key must be a string");
+      eat();
+      if (!skip_string_body()) return false;
+      int colon = peek_token();
+      if (colon == kEnd) return fail_at_peek("EOF while parsing an object");
+      if (colon != ':') return fail_at_peek("expected `:`");
+      eat();
+    }
+  }
+}
+
+Result<Value, ReadError> parse_value(std::string_view text) {
+  Reader in(text);
+  Value value;
+  if (!in.read_value(value) || !in.end_document()) return fail(in.error());
+  return value;
+}
+
+}  // namespace quillmere::json

@@ -1,0 +1,124 @@
+#pragma once
+// A single-pass JSON reader over UTF-8 input: the cursor, the tokens and the
+// error places that the typed readers (json/typed_read.hpp) build records on.
+//
+// Every function returns false (or -1) after recording the one error of the
+// read; callers then stop and hand the error up. An error's place is a byte
+// offset. Syntax errors know it when they occur: fail_here() places it just
+// before the current byte, fail_at_peek() just after it. Errors about values
+// (wrong kind, missing field, bad UUID ...) are raised unplaced and placed by
+// the innermost value reader that returns them, at the offset where that
+// reader stopped, so that a message points just behind the offending value.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/read_error.hpp"
+#include "json/value.hpp"
+#include "util/result.hpp"
+
+namespace quillmere::json {
+
+// A number as the reader classifies it: integers without fraction or exponent
+// are U64 (0 and up) or I64 (negative); all else, minus zero included, F64.
+struct Number {
+  enum class Kind { U64, I64, F64 };
+  Kind kind = Kind::U64;
+  uint64_t u = 0;
+  int64_t i = 0;
+  double f = 0;
+
+  double as_double() const;
+  float as_float() const;
+  // "integer `5`", "floating point `1.5`": how error messages name it.
+  std::string describe() const;
+};
+
+class Reader {
+ public:
+  static constexpr int kEnd = -1;
+  // Levels of arrays and objects a document may open: 127 are read, the 128th is refused.
+  static constexpr int kNestingBudget = 128;
+
+  explicit Reader(std::string_view input) : data_(input.data()), size_(input.size()) {}
+
+  // The current byte, or kEnd.
+  int peek() const { return pos_ < size_ ? static_cast<unsigned char>(data_[pos_]) : kEnd; }
+  // Skips space, tab, line feed and carriage return, then peeks.
+  int peek_token() {
+    while (pos_ < size_) {
+      char c = data_[pos_];
+      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return static_cast<unsigned char>(c);
+      ++pos_;
+    }
+    return kEnd;
+  }
+  void eat() { ++pos_; }
+
+  bool fail_here(std::string_view message);
+  bool fail_at_peek(std::string_view message);
+  bool fail_unplaced(std::string message);
+  // Places an unplaced error at the current offset; placed errors keep theirs.
+  void place_error();
+  ReadError error() const;
+
+  // Call before eating '[' or '{'; false when the budget is spent.
+  bool enter();
+  void leave() { ++depth_left_; }
+
+  // The rest of null, true or false, after its first letter was eaten.
+  bool read_ident(std::string_view rest);
+  // A string's contents after its opening quote, escapes decoded and checked
+  // to be valid UTF-8. The view lives until the next string is read.
+  bool read_string_body(std::string_view& out);
+  // A number starting at '-' or a digit.
+  bool read_number(Number& out);
+  // Any JSON value; arrays and objects take from the nesting budget.
+  bool read_value(Value& out);
+  // A well-formed value of any depth, discarded without touching the budget.
+  bool skip_value();
+
+  // Inside an array: 1 when an element follows, 0 at the closing bracket
+  // (left unread), -1 on error. `first` starts true for each array.
+  int next_element(bool& first);
+  // Inside an object: 1 with the next key read (a view as from
+  // read_string_body), 0 at the closing brace (left unread), -1 on error.
+  int next_key(bool& first, std::string_view& key);
+  bool expect_colon();
+  // The closing bracket or brace after the members. When the body failed
+  // they only move past it, so that an unplaced error lands behind it.
+  bool end_array(bool body_ok);
+  bool end_object(bool body_ok);
+  // Only whitespace may follow the document.
+  bool end_document();
+
+  // At a value of the wrong kind: reads a scalar (to name it), then records
+  // "invalid type: {found}, expected {expected}" placed behind it.
+  bool invalid_type(std::string_view expected);
+
+ private:
+  bool read_escape(bool decode);
+  bool read_hex4(uint16_t& out);
+  bool skip_string_body();
+  bool skip_number();
+  bool scan_string(bool decode, std::string_view& out);
+
+  const char* data_;
+  size_t size_;
+  size_t pos_ = 0;
+  int depth_left_ = kNestingBudget;
+
+  std::string scratch_;     // decoded text of a string with escapes
+  std::vector<char> skip_stack_;
+
+  std::string message_;
+  size_t error_offset_ = 0;
+  bool placed_ = false;
+};
+
+// A whole document holding one JSON value.
+Result<Value, ReadError> parse_value(std::string_view text);
+
+}  // namespace quillmere::json

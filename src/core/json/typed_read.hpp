@@ -1,0 +1,183 @@
+#pragma once
+// Readers of typed values on top of json::Reader: texts, numbers of a given
+// width, UUIDs, date-times, lists, maps and records with named fields. Each
+// reads one value at the reader's position and, on failure, leaves the one
+// error of the read with its place.
+//
+// A record is read from its object form (fields by key, in any order) or its
+// array form (fields in declaration order). What a missing field gives is its
+// Presence: Required is the error "missing field", Optional stays absent and
+// Defaulted keeps what the blank record already holds.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/reader.hpp"
+#include "util/time.hpp"
+#include "util/uuid.hpp"
+
+namespace quillmere::json {
+
+bool read_string(Reader& in, std::string& out);
+bool read_u32(Reader& in, uint32_t& out);
+bool read_i64(Reader& in, int64_t& out);
+// The writer puts null where a float is not finite; reading null back as NaN
+// keeps such a record readable.
+bool read_f64(Reader& in, double& out);
+bool read_f32(Reader& in, float& out);
+bool read_uuid(Reader& in, Uuid& out);
+bool read_timestamp(Reader& in, Timestamp& out);
+
+// null gives absent; anything else is read into `blank` and kept.
+template <class T, class Read>
+bool read_optional(Reader& in, std::optional<T>& out, T blank, Read read) {
+  if (in.peek_token() == 'n') {
+    in.eat();
+    out.reset();
+    return in.read_ident("ull");
+  }
+  out.emplace(std::move(blank));
+  return read(in, *out);
+}
+
+template <class T, class Read>
+bool read_list(Reader& in, std::vector<T>& out, const T& blank, Read read) {
+  int c = in.peek_token();
+  if (c == Reader::kEnd) return in.fail_at_peek("EOF while parsing a value");
+  if (c != '[') return in.invalid_type("a sequence");
+  if (!in.enter()) return false;
+  in.eat();
+  bool first = true, ok = true;
+  for (;;) {
+    int r = in.next_element(first);
+    if (r <= 0) { ok = r == 0; break; }
+    out.push_back(blank);
+    if (!read(in, out.back())) { ok = false; break; }
+  }
+  in.leave();
+  if (!in.end_array(ok)) return in.place_error(), false;
+  return true;
+}
+
+// A repeated key keeps its last value.
+template <class V, class Read>
+bool read_map(Reader& in, std::map<std::string, V, std::less<>>& out, Read read) {
+  int c = in.peek_token();
+  if (c == Reader::kEnd) return in.fail_at_peek("EOF while parsing a value");
+  if (c != '{') return in.invalid_type("a map");
+  if (!in.enter()) return false;
+  in.eat();
+  bool first = true, ok = true;
+  for (;;) {
+    std::string_view key_view;
+    int r = in.next_key(first, key_view);
+    if (r <= 0) { ok = r == 0; break; }
+    std::string key(key_view);
+    V value{};
+    if (!in.expect_colon() || !read(in, value)) { ok = false; break; }
+    // Written maps come sorted, so the end is the right hint.
+    out.insert_or_assign(out.end(), std::move(key), std::move(value));
+  }
+  in.leave();
+  if (!in.end_object(ok)) return in.place_error(), false;
+  return true;
+}
+
+enum class Presence : uint8_t { Required, Optional, Defaulted };
+
+template <class R>
+struct Field {
+  std::string_view key;
+  Presence presence;
+  bool (*read)(Reader&, R&);
+};
+
+template <class R, size_t N>
+struct Shape {
+  std::string_view name;         // "struct Input", in invalid-type errors
+  std::string_view length_text;  // "struct Input with 4 elements", in invalid-length errors
+  std::array<Field<R>, N> fields;
+};
+
+namespace detail {
+
+template <class R, size_t N>
+bool read_record_array(Reader& in, R& out, const Shape<R, N>& shape) {
+  bool first = true;
+  bool ended = false;
+  for (size_t i = 0; i < N; ++i) {
+    const Field<R>& field = shape.fields[i];
+    if (!ended) {
+      int r = in.next_element(first);
+      if (r < 0) return false;
+      if (r > 0) {
+        if (!field.read(in, out)) return false;
+        continue;
+      }
+      ended = true;
+    }
+    if (field.presence == Presence::Defaulted) continue;
+    return in.fail_unplaced("invalid length " + std::to_string(i) + ", expected " + std::string(shape.length_text));
+  }
+  return true;
+}
+
+template <class R, size_t N>
+bool read_record_object(Reader& in, R& out, const Shape<R, N>& shape) {
+  static_assert(N <= 32, "seen fields are kept in 32 bits");
+  uint32_t seen = 0;
+  bool first = true;
+  for (;;) {
+    std::string_view key;
+    int r = in.next_key(first, key);
+    if (r < 0) return false;
+    if (r == 0) break;
+    size_t i = 0;
+    while (i < N && shape.fields[i].key != key) ++i;
+    if (i == N) {
+      // Not a field: its value must be well-formed and is dropped.
+      if (!in.expect_colon() || !in.skip_value()) return false;
+      continue;
+    }
+    if (seen & (1u << i)) return in.fail_unplaced("duplicate field `" + std::string(shape.fields[i].key) + "`");
+    seen |= 1u << i;
+    if (!in.expect_colon() || !shape.fields[i].read(in, out)) return false;
+  }
+  // Settled in declaration order, so the first missing required field is named.
+  for (size_t i = 0; i < N; ++i) {
+    if (!(seen & (1u << i)) && shape.fields[i].presence == Presence::Required) {
+      return in.fail_unplaced("missing field `" + std::string(shape.fields[i].key) + "`");
+    }
+  }
+  return true;
+}
+
+}  // namespace detail
+
+// `out` starts blank: optional fields absent and defaulted ones at their default.
+template <class R, size_t N>
+bool read_record(Reader& in, R& out, const Shape<R, N>& shape) {
+  int c = in.peek_token();
+  if (c == Reader::kEnd) return in.fail_at_peek("EOF while parsing a value");
+  if (c != '[' && c != '{') return in.invalid_type(shape.name);
+  if (!in.enter()) return false;
+  in.eat();
+  bool ok;
+  if (c == '[') {
+    ok = detail::read_record_array(in, out, shape);
+    in.leave();
+    ok = in.end_array(ok);
+  } else {
+    ok = detail::read_record_object(in, out, shape);
+    in.leave();
+    ok = in.end_object(ok);
+  }
+  if (!ok) in.place_error();
+  return ok;
+}
+
+}  // namespace quillmere::json
