@@ -1,0 +1,111 @@
+#include "tokens/bpe.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace quillmere::tokens {
+
+std::size_t bpe_token_count(const RankTable& ranks, const unsigned char* piece, std::size_t len) {
+  return len <= kShortPieceLimit ? bpe_count_by_scan(ranks, piece, len) : bpe_count_by_heap(ranks, piece, len);
+}
+
+std::size_t bpe_count_by_scan(const RankTable& ranks, const unsigned char* piece, std::size_t len) {
+  if (len < 2) return len;
+  // Parts are [start[i], start[i + 1]); rank[i] is the rank of parts i and
+  // i + 1 joined. start[parts] == len closes the last part.
+  std::vector<std::uint32_t> heap_start, heap_rank;
+  std::uint32_t stack_start[kShortPieceLimit + 1], stack_rank[kShortPieceLimit];
+  std::uint32_t* start = stack_start;
+  std::uint32_t* rank = stack_rank;
+  if (len > kShortPieceLimit) {
+    heap_start.resize(len + 1);
+    heap_rank.resize(len);
+    start = heap_start.data();
+    rank = heap_rank.data();
+  }
+  std::size_t parts = len;
+  for (std::size_t i = 0; i <= len; ++i) start[i] = static_cast<std::uint32_t>(i);
+  for (std::size_t i = 0; i + 1 < len; ++i) rank[i] = ranks.find(piece + i, 2);
+  rank[len - 1] = kNoRank;
+
+  const auto joined_rank = [&](std::size_t i) {  // parts i and i + 1 of the current list
+    return i + 1 < parts ? ranks.find(piece + start[i], start[i + 2] - start[i]) : kNoRank;
+  };
+  for (;;) {
+    std::size_t best = 0;
+    std::uint32_t best_rank = kNoRank;
+    for (std::size_t i = 0; i + 1 < parts; ++i) {
+      if (rank[i] < best_rank) {
+        best_rank = rank[i];
+        best = i;
+      }
+    }
+    if (best_rank == kNoRank) return parts;
+    // Drop the boundary between parts best and best + 1.
+    std::copy(start + best + 2, start + parts + 1, start + best + 1);
+    std::copy(rank + best + 2, rank + parts, rank + best + 1);
+    --parts;
+    rank[best] = joined_rank(best);
+    if (best > 0) rank[best - 1] = joined_rank(best - 1);
+  }
+}
+
+std::size_t bpe_count_by_heap(const RankTable& ranks, const unsigned char* piece, std::size_t len) {
+  if (len < 2) return len;
+  // Parts form a linked list over their start offsets: part i (alive) ends
+  // where next[i] starts. rank[i] is the rank of part i joined with the next.
+  constexpr std::uint32_t kEnd = UINT32_MAX;
+  std::vector<std::uint32_t> next(len), prev(len), rank(len);
+  for (std::size_t i = 0; i < len; ++i) {
+    next[i] = i + 1 < len ? static_cast<std::uint32_t>(i + 1) : kEnd;
+    prev[i] = i > 0 ? static_cast<std::uint32_t>(i - 1) : kEnd;
+  }
+  const auto end_of = [&](std::uint32_t i) { return i == kEnd ? len : std::size_t{i}; };
+  const auto joined_rank = [&](std::uint32_t i) {
+    const std::uint32_t j = next[i];
+    if (j == kEnd) return kNoRank;
+    return ranks.find(piece + i, end_of(next[j]) - i);
+  };
+
+  // Min-heap of (rank, start): the lowest rank first, the leftmost on a tie,
+  // which is the order the simple scan merges in. An entry is stale once its
+  // part is gone or its rank changed. A part's joined span only ever grows,
+  // so its rank never returns to an earlier value and staleness is exact.
+  std::vector<std::uint64_t> heap;
+  heap.reserve(len);
+  const auto push = [&](std::uint32_t i) {
+    if (rank[i] == kNoRank) return;
+    heap.push_back(std::uint64_t{rank[i]} << 32 | i);
+    std::push_heap(heap.begin(), heap.end(), std::greater<>());
+  };
+  for (std::uint32_t i = 0; i < len; ++i) {
+    rank[i] = joined_rank(i);
+    if (rank[i] != kNoRank) heap.push_back(std::uint64_t{rank[i]} << 32 | i);
+  }
+  std::make_heap(heap.begin(), heap.end(), std::greater<>());
+
+  std::size_t parts = len;
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+    const std::uint64_t top = heap.back();
+    heap.pop_back();
+    const auto i = static_cast<std::uint32_t>(top);
+    if (rank[i] != top >> 32) continue;  // stale (a removed part has kNoRank)
+    const std::uint32_t gone = next[i];
+    next[i] = next[gone];
+    if (next[gone] != kEnd) prev[next[gone]] = i;
+    rank[gone] = kNoRank;
+    --parts;
+    rank[i] = joined_rank(i);
+    push(i);
+    if (prev[i] != kEnd) {
+      rank[prev[i]] = joined_rank(prev[i]);
+      push(prev[i]);
+    }
+  }
+  return parts;
+}
+
+}  // namespace quillmere::tokens

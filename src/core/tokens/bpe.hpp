@@ -1,0 +1,23 @@
+#pragma once
+// Byte-pair merging of one piece: repeatedly join the adjacent pair whose
+// joined bytes have the lowest rank (the leftmost pair on a tie) until no
+// adjacent pair is a token. Only the number of resulting tokens is needed.
+#include <cstddef>
+
+#include "tokens/rank_table.hpp"
+
+namespace quillmere::tokens {
+
+// Pieces up to this many bytes use the simple scan, which is quadratic in the
+// piece's length but fastest on the short pieces that real text consists of.
+inline constexpr std::size_t kShortPieceLimit = 128;
+
+// Number of tokens the piece merges into (the whole-piece lookup is the
+// caller's). Chooses the method by length.
+std::size_t bpe_token_count(const RankTable& ranks, const unsigned char* piece, std::size_t len);
+
+// The two methods, exposed so that tests can check they agree.
+std::size_t bpe_count_by_scan(const RankTable& ranks, const unsigned char* piece, std::size_t len);
+std::size_t bpe_count_by_heap(const RankTable& ranks, const unsigned char* piece, std::size_t len);
+
+}  // namespace quillmere::tokens

@@ -1,0 +1,138 @@
+#include "tokens/encoding_registry.hpp"
+
+#include <dlfcn.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "tokens/count_tokens.hpp"
+#include "tokens/manifest.hpp"
+#include "util/sha256.hpp"
+
+namespace quillmere::tokens {
+
+namespace {
+
+constexpr std::string_view kManifestFile = "encodings.txt";
+
+struct Slot {
+  std::string_view name;
+  std::atomic<const Encoding*> loaded{nullptr};
+};
+
+// Loaded encodings are never freed: a thread may still be counting while the
+// process exits, so nothing is torn down under it.
+std::array<Slot, 5> slots{{{"o200k_base"}, {"cl100k_base"}, {"p50k_base"}, {"p50k_edit"}, {"r50k_base"}}};
+
+// Serialises loading and changes of the directory.
+std::mutex load_mutex;
+std::string directory_override;                                        // guarded by load_mutex
+std::map<std::string, std::shared_ptr<const RankTable>> rank_tables;  // by path; guarded by load_mutex
+
+std::string default_directory() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void*>(&default_directory), &info) == 0 || info.dli_fname == nullptr)
+    return "encodings";
+  std::string path = info.dli_fname;
+  const std::size_t slash = path.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/encodings";
+}
+
+Result<std::string, std::string> read_file(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return fail("cannot read " + path + ": " + std::strerror(errno));
+  std::string data;
+  char buffer[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return fail("cannot read " + path);
+  return data;
+}
+
+// The rank table in path, checked against its published hash. Callers hold load_mutex.
+Result<std::shared_ptr<const RankTable>, std::string> rank_table_at(const std::string& path,
+                                                                    const std::string& sha256) {
+  if (auto it = rank_tables.find(path); it != rank_tables.end()) return it->second;
+  auto data = read_file(path);
+  if (!data) return fail(data.error());
+  if (sha256_hex(*data) != sha256) return fail(path + " is corrupt: its SHA-256 is not " + sha256);
+  auto table = RankTable::parse(*data);
+  if (!table) return fail(path + ": " + table.error());
+  auto shared = std::make_shared<const RankTable>(std::move(*table));
+  rank_tables.emplace(path, shared);
+  return shared;
+}
+
+// Callers hold load_mutex.
+Result<std::unique_ptr<Encoding>, std::string> load_locked(const std::string& directory, std::string_view name) {
+  const std::string manifest_path = directory + "/" + std::string(kManifestFile);
+  auto manifest_text = read_file(manifest_path);
+  if (!manifest_text) return fail("token data: " + manifest_text.error());
+  auto specs = parse_manifest(*manifest_text);
+  if (!specs) return fail("token data: " + manifest_path + ": " + specs.error());
+  for (const EncodingSpec& spec : *specs) {
+    if (spec.name != name) continue;
+    const auto pattern = split_pattern_for(spec.pattern);
+    if (!pattern) return fail("token data: encoding " + spec.name + " names a split pattern this build does not know");
+    auto ranks = rank_table_at(directory + "/" + spec.ranks_file, spec.sha256);
+    if (!ranks) return fail("token data: " + ranks.error());
+    auto encoding = std::make_unique<Encoding>();
+    encoding->name = spec.name;
+    encoding->pattern = *pattern;
+    encoding->ranks = std::move(*ranks);
+    encoding->special_tokens = SpecialTokens(spec.special_tokens);
+    return encoding;
+  }
+  return fail("token data: " + manifest_path + " has no encoding " + std::string(name));
+}
+
+}  // namespace
+
+Result<const Encoding*, std::string> encoding_by_name(std::string_view name) {
+  Slot* slot = nullptr;
+  for (Slot& candidate : slots)
+    if (candidate.name == name) slot = &candidate;
+  if (!slot) return fail("unknown encoding " + std::string(name));
+  if (const Encoding* ready = slot->loaded.load(std::memory_order_acquire)) return ready;
+
+  std::lock_guard lock(load_mutex);
+  if (const Encoding* ready = slot->loaded.load(std::memory_order_acquire)) return ready;
+  try {
+    auto loaded = load_locked(directory_override.empty() ? default_directory() : directory_override, name);
+    if (!loaded) return fail(loaded.error());
+    const Encoding* kept = loaded->release();
+    slot->loaded.store(kept, std::memory_order_release);
+    return kept;
+  } catch (const std::bad_alloc&) {
+    return fail("token data: out of memory while loading " + std::string(name));
+  }
+}
+
+Result<std::unique_ptr<Encoding>, std::string> load_encoding(const std::string& directory, std::string_view name) {
+  std::lock_guard lock(load_mutex);
+  try {
+    return load_locked(directory, name);
+  } catch (const std::bad_alloc&) {
+    return fail("token data: out of memory while loading " + std::string(name));
+  }
+}
+
+std::string encoding_directory() {
+  std::lock_guard lock(load_mutex);
+  return directory_override.empty() ? default_directory() : directory_override;
+}
+
+void set_encoding_directory(std::string path) {
+  std::lock_guard lock(load_mutex);
+  directory_override = std::move(path);
+}
+
+}  // namespace quillmere::tokens

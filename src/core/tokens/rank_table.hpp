@@ -1,0 +1,85 @@
+#pragma once
+// The merge ranks of one encoding: token bytes -> rank, read from the
+// published ".tiktoken" text form.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/result.hpp"
+
+namespace quillmere::tokens {
+
+inline constexpr std::uint32_t kNoRank = UINT32_MAX;
+
+// Open-addressing hash table tuned for the lookups byte-pair merging makes:
+// short keys, most of them found. A slot holds the key's first 8 bytes, so a
+// key of up to 8 bytes is compared without touching the byte store.
+class RankTable {
+ public:
+  // Parses "base64 rank\n" lines. Fails on anything malformed or duplicated.
+  static Result<RankTable, std::string> parse(std::string_view text);
+
+  std::uint32_t find(const unsigned char* p, std::size_t len) const {
+    if (len == 2) return pair_ranks_[(std::size_t{p[0]} << 8) | p[1]];
+    if (len > max_len_) return kNoRank;
+    const std::uint64_t head = load_head(p, len);
+    const std::uint64_t tail = len > 8 ? load8(p + len - 8) : 0;
+    for (std::size_t i = hash(head, tail, len) & mask_;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.rank == kNoRank) return kNoRank;
+      if (slot.head == head && (slot.where & 0xFF) == len &&
+          (len <= 8 || std::memcmp(bytes_.data() + (slot.where >> 8) + 8, p + 8, len - 8) == 0))
+        return slot.rank;
+    }
+  }
+  std::uint32_t find(std::string_view bytes) const {
+    return find(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  }
+
+  std::size_t size() const { return size_; }
+  std::size_t max_token_length() const { return max_len_; }
+
+ private:
+  struct Slot {
+    std::uint64_t head;   // first up to 8 bytes, little-endian, zero-padded
+    std::uint32_t rank;   // kNoRank marks an empty slot
+    std::uint32_t where;  // offset in bytes_ << 8 | length
+  };
+
+  static std::uint64_t load8(const unsigned char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
+  // Reads exactly len bytes (never past the key), packed like load8 would.
+  static std::uint64_t load_head(const unsigned char* p, std::size_t len) {
+    if (len >= 8) return load8(p);
+    if (len >= 4) {
+      std::uint32_t lo, hi;
+      std::memcpy(&lo, p, 4);
+      std::memcpy(&hi, p + len - 4, 4);
+      return lo | (std::uint64_t{hi} << ((len - 4) * 8));
+    }
+    if (len == 0) return 0;
+    return std::uint64_t{p[0]} | (std::uint64_t{p[len / 2]} << (8 * (len / 2))) |
+           (std::uint64_t{p[len - 1]} << (8 * (len - 1)));
+  }
+  static std::size_t hash(std::uint64_t head, std::uint64_t tail, std::size_t len) {
+    std::uint64_t h = (head ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ len) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+
+  bool insert(std::string_view token, std::uint32_t rank);
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t size_ = 0;
+  std::size_t max_len_ = 0;
+  std::string bytes_;                    // all tokens' bytes, back to back
+  std::vector<std::uint32_t> pair_ranks_;  // every two-byte key, looked up directly
+};
+
+}  // namespace quillmere::tokens
