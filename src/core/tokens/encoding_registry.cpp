@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,8 @@
 namespace quillmere::tokens {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::string_view kManifestFile = "encodings.txt";
 
@@ -35,13 +38,17 @@ std::mutex load_mutex;
 std::string directory_override;                                        // guarded by load_mutex
 std::map<std::string, std::shared_ptr<const RankTable>> rank_tables;  // by path; guarded by load_mutex
 
+// The folder "encodings" beside the file this code was loaded from: the
+// installed package keeps its data there. Made absolute, so that a later
+// change of the working directory does not move it.
 std::string default_directory() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<const void*>(&default_directory), &info) == 0 || info.dli_fname == nullptr)
     return "encodings";
-  std::string path = info.dli_fname;
-  const std::size_t slash = path.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/encodings";
+  std::error_code error;
+  fs::path file = fs::absolute(info.dli_fname, error);
+  if (error) file = info.dli_fname;
+  return (file.parent_path() / "encodings").string();
 }
 
 Result<std::string, std::string> read_file(const std::string& path) {
