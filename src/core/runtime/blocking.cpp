@@ -29,20 +29,20 @@ Task<std::optional<TaskError>> run_on_blocking_pool(std::move_only_function<void
   Runtime* runtime = Runtime::current();
   if (runtime == nullptr) co_return TaskError{"blocking work was started outside a runtime"};
   BlockingPool& pool = runtime->blocking_pool();
+  auto hand_to_pool = [&pool, &work](auto handler) {
+    pool.submit([handler = std::move(handler), &work](std::optional<std::string> refused) mutable {
+      if (refused) return complete(std::move(handler), TaskError{std::move(*refused)});
+      std::optional<TaskError> failure;
+      try {
+        work();
+      } catch (...) {
+        failure = TaskError{exception_text(std::current_exception())};
+      }
+      complete(std::move(handler), std::move(failure));
+    });
+  };
   co_return co_await asio::async_initiate<const asio::use_awaitable_t<>, void(std::optional<TaskError>)>(
-      [&pool, &work](auto handler) {
-        pool.submit([handler = std::move(handler), &work](std::optional<std::string> refused) mutable {
-          if (refused) return complete(std::move(handler), TaskError{std::move(*refused)});
-          std::optional<TaskError> failure;
-          try {
-            work();
-          } catch (...) {
-            failure = TaskError{exception_text(std::current_exception())};
-          }
-          complete(std::move(handler), std::move(failure));
-        });
-      },
-      asio::use_awaitable);
+      std::move(hand_to_pool), asio::use_awaitable);
 }
 
 }  // namespace quillmere::runtime::detail

@@ -19,8 +19,10 @@ namespace detail {
 Task<std::optional<TaskError>> run_on_blocking_pool(std::move_only_function<void()> work);
 }  // namespace detail
 
-// g++ 12 miscompiles a co_await inside an if condition (the coroutine's
-// parameters read back as garbage), so every co_await here stands alone.
+// g++ 12 miscompiles two forms of co_await, both avoided here: one inside an
+// if condition (the coroutine's parameters read back as garbage), and one
+// whose operand takes a lambda temporary (its captures are destroyed twice).
+// So every co_await stands alone, and lambdas are named before.
 //
 // Must be awaited from a task running on a Runtime. `fn` is moved into the
 // awaiting task's frame and called once on a blocking thread.
@@ -28,14 +30,16 @@ template <class F>
 Task<Result<std::invoke_result_t<F&>, TaskError>> run_blocking(F fn) {
   using R = std::invoke_result_t<F&>;
   if constexpr (std::is_void_v<R>) {
-    auto failure = co_await detail::run_on_blocking_pool([&fn] { fn(); });
+    auto call = [&fn] { fn(); };
+    auto failure = co_await detail::run_on_blocking_pool(std::move(call));
     if (failure) co_return fail(std::move(*failure));
     co_return Result<void, TaskError>{};
   } else {
     // The frame of this task stays alive while `fn` runs: it resumes only
     // from the completion that the job posts when it is done.
     std::optional<R> out;
-    auto failure = co_await detail::run_on_blocking_pool([&fn, &out] { out.emplace(fn()); });
+    auto call = [&fn, &out] { out.emplace(fn()); };
+    auto failure = co_await detail::run_on_blocking_pool(std::move(call));
     if (failure) co_return fail(std::move(*failure));
     co_return std::move(*out);
   }

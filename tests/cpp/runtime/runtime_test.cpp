@@ -143,8 +143,11 @@ TEST(Runtime, DestructionEndsTasksThatAreStillWaiting) {
 
 // --- the blocking pool ------------------------------------------------------
 
+// Lambdas are named before a co_await: g++ 12 destroys the captures of a
+// lambda temporary in a co_await operand twice.
 Task<Result<std::string, TaskError>> name_of_blocking_thread() {
-  co_return co_await run_blocking([] { return current_thread_name(); });
+  auto job = [] { return current_thread_name(); };
+  co_return co_await run_blocking(std::move(job));
 }
 
 TEST(Runtime, BlockingWorkRunsOnNamedPoolThreadsStartedOnDemandThatEndWhenIdle) {
@@ -164,11 +167,12 @@ TEST(Runtime, BlockingWorkRunsOnNamedPoolThreadsStartedOnDemandThatEndWhenIdle) 
 
 // Each job waits until `width` jobs are running at once.
 Task<Result<int, TaskError>> rendezvous(std::atomic<int>* running, int width) {
-  co_return co_await run_blocking([running, width] {
+  auto job = [running, width] {
     ++*running;
     while (running->load() < width) std::this_thread::yield();
     return 1;
-  });
+  };
+  co_return co_await run_blocking(std::move(job));
 }
 
 Task<void> count_rendezvous(std::atomic<int>* running, int width, std::atomic<int>* done) {
@@ -198,7 +202,8 @@ TEST(Runtime, BlockingPoolQueuesJobsBeyondItsLimit) {
 }
 
 Task<Result<int, TaskError>> blocking_throw() {
-  co_return co_await run_blocking([]() -> int { throw std::runtime_error("statement exploded"); });
+  auto job = []() -> int { throw std::runtime_error("statement exploded"); };
+  co_return co_await run_blocking(std::move(job));
 }
 
 TEST(Runtime, AFailedBlockingJobIsAnErrorValue) {

@@ -1,0 +1,86 @@
+#include "storage/sqlite_backend.hpp"
+
+#include "runtime/blocking.hpp"
+#include "storage/sqlite_rows.hpp"
+
+namespace quillmere::storage {
+
+namespace {
+
+StorageError join_error(const runtime::TaskError& error) {
+  return StorageError::connection("Task join error: " + error.message);
+}
+
+// Runs body(db) on a blocking thread under the connection lock. The task owns
+// the holder and the body (with the copies it captured), never the backend.
+// (The job is named before the co_await: see runtime/blocking.hpp for the
+// g++ 12 faults this avoids.)
+template <class T, class Body>
+StorageTask<T> run_locked(std::shared_ptr<SqliteConnection> connection, Body body) {
+  auto job = [connection = std::move(connection), body = std::move(body)] { return connection->with_lock(body); };
+  auto outcome = co_await runtime::run_blocking(std::move(job));
+  if (!outcome) co_return fail(join_error(outcome.error()));
+  if (!*outcome) co_return fail(join_error(outcome->error()));
+  co_return std::move(**outcome);
+}
+
+StorageTask<records::DecisionSnapshot> first_decision(StorageTask<records::Snapshot> load, std::string decision_id) {
+  auto snapshot = co_await std::move(load);
+  if (!snapshot) co_return fail(std::move(snapshot.error()));
+  if (snapshot->decisions.empty()) co_return fail(StorageError::not_found("Decision " + decision_id + " not found"));
+  co_return std::move(snapshot->decisions.front());
+}
+
+}  // namespace
+
+StorageResult<SqliteBackend> SqliteBackend::open(std::string_view path) {
+  auto connection = SqliteConnection::open(path);
+  if (!connection) return fail(std::move(connection.error()));
+  return SqliteBackend(std::move(*connection));
+}
+
+StorageResult<SqliteBackend> SqliteBackend::in_memory() {
+  auto connection = SqliteConnection::open_in_memory();
+  if (!connection) return fail(std::move(connection.error()));
+  return SqliteBackend(std::move(*connection));
+}
+
+StorageTask<std::string> SqliteBackend::save(const records::Snapshot& snapshot) const {
+  return run_locked<std::string>(connection_,
+                                 [snapshot](sqlite3* db) { return insert_snapshot(db, snapshot); });
+}
+
+StorageTask<std::string> SqliteBackend::save_decision(const records::DecisionSnapshot& decision) const {
+  return run_locked<std::string>(connection_,
+                                 [row = decision_row(decision)](sqlite3* db) { return insert_snapshot(db, row); });
+}
+
+StorageTask<records::Snapshot> SqliteBackend::load(std::string snapshot_id) const {
+  return run_locked<records::Snapshot>(
+      connection_, [id = std::move(snapshot_id)](sqlite3* db) { return select_snapshot(db, id); });
+}
+
+StorageTask<records::DecisionSnapshot> SqliteBackend::load_decision(std::string decision_id) const {
+  auto load_row = load(decision_id);
+  return first_decision(std::move(load_row), std::move(decision_id));
+}
+
+StorageTask<std::vector<records::Snapshot>> SqliteBackend::query(records::SnapshotQuery query) const {
+  return run_locked<std::vector<records::Snapshot>>(
+      connection_, [query = std::move(query)](sqlite3* db) { return select_snapshots(db, query); });
+}
+
+StorageTask<bool> SqliteBackend::delete_(std::string snapshot_id) const {
+  return run_locked<bool>(connection_,
+                          [id = std::move(snapshot_id)](sqlite3* db) { return delete_snapshot(db, id); });
+}
+
+StorageTask<FlushResult> SqliteBackend::flush() const {
+  return run_locked<FlushResult>(connection_, [](sqlite3* db) { return checkpoint(db); });
+}
+
+StorageTask<bool> SqliteBackend::health_check() const {
+  return run_locked<bool>(connection_, [](sqlite3* db) { return check_health(db); });
+}
+
+}  // namespace quillmere::storage

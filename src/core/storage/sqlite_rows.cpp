@@ -1,0 +1,147 @@
+#include "storage/sqlite_rows.hpp"
+
+#include <sqlite3.h>
+
+#include "records/json_form.hpp"
+#include "storage/content_filter.hpp"
+#include "storage/sqlite_query.hpp"
+#include "storage/sqlite_schema.hpp"
+#include "storage/sqlite_statement.hpp"
+#include "util/time.hpp"
+
+namespace quillmere::storage {
+
+namespace {
+
+StorageError connection_error(std::string_view context, const std::string& text) {
+  return StorageError::connection(std::string(context) + text);
+}
+
+Result<void, std::string> bind_optional(Statement& statement, int index, const std::optional<std::string>& text) {
+  return text ? statement.bind_text(index, *text) : statement.bind_null(index);
+}
+
+// Binds the row's six values in the column order of the insert.
+Result<void, std::string> bind_row(Statement& statement, const records::Snapshot& snapshot, const std::string& id,
+                                   const std::string& data_json) {
+  if (statement.parameter_count() != 6) {
+    return fail("the statement has " + std::to_string(statement.parameter_count()) + " parameters, not 6");
+  }
+  const auto& meta = snapshot.metadata;
+  Result<void, std::string> bound = statement.bind_text(1, id);
+  if (bound) bound = statement.bind_text(2, records::name(snapshot.snapshot_type));
+  if (bound) bound = statement.bind_text(3, data_json);
+  if (bound) bound = statement.bind_text(4, format_millis(meta.timestamp));
+  if (bound) bound = bind_optional(statement, 5, meta.created_by);
+  if (bound) bound = bind_optional(statement, 6, meta.checksum);
+  return bound;
+}
+
+StorageResult<records::Snapshot> parse_row(std::string_view data_json) {
+  auto snapshot = records::snapshot_from_json(data_json);
+  if (!snapshot) return fail(StorageError::serialization(snapshot.error().display()));
+  return std::move(*snapshot);
+}
+
+}  // namespace
+
+records::Snapshot decision_row(const records::DecisionSnapshot& decision) {
+  records::Snapshot row;
+  row.metadata = decision.metadata;
+  row.decisions.push_back(decision);
+  row.snapshot_type = records::SnapshotType::Decision;
+  return row;
+}
+
+StorageResult<std::string> insert_snapshot(sqlite3* db, const records::Snapshot& snapshot) {
+  constexpr std::string_view kContext = "Failed to insert snapshot: ";
+  std::string id = snapshot.metadata.snapshot_id.to_string();
+  const std::string data_json = records::to_json(snapshot);  // the writer cannot fail
+  auto statement = Statement::prepare(db, kInsertSnapshot);
+  if (!statement) return fail(connection_error(kContext, statement.error()));
+  auto done = bind_row(*statement, snapshot, id, data_json);
+  if (done) done = statement->execute();
+  if (!done) return fail(connection_error(kContext, done.error()));
+  return id;
+}
+
+StorageResult<records::Snapshot> select_snapshot(sqlite3* db, const std::string& snapshot_id) {
+  constexpr std::string_view kContext = "Failed to query snapshot: ";
+  auto statement = Statement::prepare(db, kSelectSnapshot);
+  if (!statement) return fail(connection_error(kContext, statement.error()));
+  if (auto bound = statement->bind_text(1, snapshot_id); !bound) return fail(connection_error(kContext, bound.error()));
+  auto row = statement->step();
+  if (!row) return fail(connection_error(kContext, row.error()));
+  if (!*row) return fail(StorageError::not_found("Snapshot " + snapshot_id + " not found"));
+  auto data_json = statement->text_column(0);
+  if (!data_json) return fail(connection_error(kContext, data_json.error()));
+  return parse_row(*data_json);
+}
+
+StorageResult<std::vector<records::Snapshot>> select_snapshots(sqlite3* db, const records::SnapshotQuery& query) {
+  const QuerySql sql = build_query_sql(query);
+  auto statement = Statement::prepare(db, sql.sql);
+  if (!statement) return fail(StorageError::invalid_query(statement.error()));
+  if (statement->parameter_count() != static_cast<int>(sql.parameters.size())) {
+    return fail(connection_error("Query failed: ", "the statement has " + std::to_string(statement->parameter_count()) +
+                                                       " parameters, not " + std::to_string(sql.parameters.size())));
+  }
+  for (std::size_t i = 0; i < sql.parameters.size(); ++i) {
+    auto bound = statement->bind_text(static_cast<int>(i) + 1, sql.parameters[i]);
+    if (!bound) return fail(connection_error("Query failed: ", bound.error()));
+  }
+  std::vector<records::Snapshot> kept;
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return fail(connection_error("Row error: ", row.error()));
+    if (!*row) break;
+    auto data_json = statement->text_column(0);
+    if (!data_json) return fail(connection_error("Row error: ", data_json.error()));
+    // One row that does not parse fails the whole query: no partial list.
+    auto snapshot = parse_row(*data_json);
+    if (!snapshot) return fail(std::move(snapshot.error()));
+    if (passes_content_filters(*snapshot, query)) kept.push_back(std::move(*snapshot));
+  }
+  return kept;
+}
+
+StorageResult<bool> delete_snapshot(sqlite3* db, const std::string& snapshot_id) {
+  constexpr std::string_view kContext = "Failed to delete snapshot: ";
+  auto statement = Statement::prepare(db, kDeleteSnapshot);
+  if (!statement) return fail(connection_error(kContext, statement.error()));
+  auto done = statement->bind_text(1, snapshot_id);
+  if (done) done = statement->execute();
+  if (!done) return fail(connection_error(kContext, done.error()));
+  return sqlite3_changes(db) > 0;
+}
+
+StorageResult<FlushResult> checkpoint(sqlite3* db) {
+  constexpr std::string_view kContext = "Failed to checkpoint WAL: ";
+  {
+    auto statement = Statement::prepare(db, kCheckpoint);
+    if (!statement) return fail(connection_error(kContext, statement.error()));
+    auto row = statement->step();  // busy flag, log frames, checkpointed frames: not needed
+    if (!row) return fail(connection_error(kContext, row.error()));
+    if (!*row) return fail(connection_error(kContext, "the checkpoint returned no row"));
+  }
+  // The count is informative only: failing to get it gives 0, not an error.
+  uint64_t count = 0;
+  if (auto statement = Statement::prepare(db, kCountSnapshots)) {
+    auto row = statement->step();
+    if (row && *row) count = static_cast<uint64_t>(statement->integer_column(0));
+  }
+  return FlushResult{std::nullopt, count, 0};
+}
+
+StorageResult<bool> check_health(sqlite3* db) {
+  constexpr std::string_view kContext = "Health check failed: ";
+  auto statement = Statement::prepare(db, kHealthCheck);
+  if (!statement) return fail(connection_error(kContext, statement.error()));
+  auto row = statement->step();
+  if (!row) return fail(connection_error(kContext, row.error()));
+  if (!*row) return fail(connection_error(kContext, "the query returned no row"));
+  statement->integer_column(0);
+  return true;
+}
+
+}  // namespace quillmere::storage
