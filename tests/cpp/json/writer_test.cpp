@@ -1,0 +1,44 @@
+#include "json/writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace quillmere::json {
+namespace {
+
+TEST(Writer, StringEscapesOnlyQuoteBackslashAndControls) {
+  std::string out;
+  append_string(out, std::string_view("\n\t\"\\\x01\xc3\xa9/\x7f\b\f\r\x1f\0x", 15));
+  EXPECT_EQ(out, "\"\\n\\t\\\"\\\\\\u0001\xc3\xa9/\x7f\\b\\f\\r\\u001f\\u0000x\"");
+}
+
+TEST(Writer, LongStringsWithEscapesAtEveryPlace) {
+  // The eight-byte scan must not miss an escape in any lane.
+  for (size_t at = 0; at < 24; ++at) {
+    std::string text(24, 'a');
+    text[at] = '"';
+    std::string out;
+    append_string(out, text);
+    std::string expected = "\"" + std::string(at, 'a') + "\\\"" + std::string(23 - at, 'a') + "\"";
+    EXPECT_EQ(out, expected) << at;
+  }
+}
+
+TEST(Writer, ObjectsComeOutInAscendingKeyBytes) {
+  Object object;
+  object.emplace("b", 1);
+  object.emplace("a", Array{Value(true), Value(nullptr), Value(2.5)});
+  object.emplace("ab", "x");
+  object.emplace("", uint64_t{7});
+  object.emplace("\xc3\xa9", -3);
+  object.emplace("z", Object{{"y", false}, {"x", 0.0}});
+  EXPECT_EQ(to_text(object), "{\"\":7,\"a\":[true,null,2.5],\"ab\":\"x\",\"b\":1,\"z\":{\"x\":0.0,\"y\":false},\"\xc3\xa9\":-3}");
+}
+
+TEST(Writer, NonFiniteFloatInsideAValueIsNull) {
+  EXPECT_EQ(to_text(Array{Value(std::numeric_limits<double>::quiet_NaN())}), "[null]");
+}
+
+}  // namespace
+}  // namespace quillmere::json
