@@ -9,6 +9,8 @@
 #include "binding/ref.hpp"
 #include "module_functions.hpp"
 #include "parts.hpp"
+#include "records.hpp"
+
 
 namespace quillmere::python {
 namespace {
@@ -33,6 +35,9 @@ PyResult<void> module_body(PyObject* module) {
       &add_class<records::Output>,
       &add_class<records::ModelParameters>,
       &add_class<records::ExecutionContext>,
+      &add_class<records::DecisionSnapshot>,
+      &add_class<records::Snapshot>,
+      &add_class<records::SnapshotQuery>,
   };
   for (auto add : classes) {
     if (auto added = add(module); !added) return added;

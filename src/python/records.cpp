@@ -1,0 +1,101 @@
+#include "records.hpp"
+
+#include "binding/methods.hpp"
+#include "parts.hpp"
+
+namespace quillmere::python {
+namespace {
+
+using namespace records;
+
+DecisionSnapshot make_decision(std::string function_name) { return DecisionSnapshot(std::move(function_name)); }
+
+PyResult<Snapshot> make_snapshot(std::optional<std::string> type_name) {
+  if (!type_name) return Snapshot(SnapshotType::Decision);
+  static constexpr std::pair<std::string_view, SnapshotType> kTypes[] = {
+      {"decision", SnapshotType::Decision}, {"batch", SnapshotType::Batch}, {"session", SnapshotType::Session}};
+  for (auto [text, type] : kTypes) {
+    if (*type_name == text) return Snapshot(type);
+  }
+  return raise(PyExc_ValueError,
+               "Invalid snapshot type: '" + *type_name + "'. Use 'decision', 'batch', or 'session'.");
+}
+
+const char* snapshot_type_text(const Snapshot& snapshot) {
+  switch (snapshot.snapshot_type) {
+    case SnapshotType::Decision: return "decision";
+    case SnapshotType::Batch: return "batch";
+    case SnapshotType::Session: return "session";
+  }
+  return "decision";
+}
+
+SnapshotQuery make_query() { return SnapshotQuery(); }
+
+}  // namespace
+
+// ---- DecisionSnapshot ----------------------------------------------------------
+
+PyObject* ClassInfo<DecisionSnapshot>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
+  return constructor<&make_decision, "function_name">(t, a, k);
+}
+PyMethodDef* ClassInfo<DecisionSnapshot>::methods() {
+  static PyMethodDef table[] = {
+      builder<"add_input", &DecisionSnapshot::add_input, "input">(),
+      builder<"add_output", &DecisionSnapshot::add_output, "output">(),
+      builder<"with_model_parameters", &DecisionSnapshot::with_model_parameters, "params">(),
+      builder<"with_scorecard", &DecisionSnapshot::with_scorecard, "scorecard">(),
+      builder<"with_agent", &DecisionSnapshot::with_agent, "agent">(),
+      builder<"with_hardware", &DecisionSnapshot::with_hardware, "hardware">(),
+      builder<"add_tag", &DecisionSnapshot::add_tag, "key", "value">(),
+      builder<"with_module", &DecisionSnapshot::with_module, "module">(),
+      builder<"with_execution_time", &DecisionSnapshot::with_execution_time, "ms">(),
+      builder<"with_error", &DecisionSnapshot::with_error, "error", "error_type">(),
+      method<"fingerprint", &DecisionSnapshot::fingerprint>(),
+      end_of_methods()};
+  return table;
+}
+PyGetSetDef* ClassInfo<DecisionSnapshot>::properties() {
+  static PyGetSetDef table[] = {property<"function_name", &DecisionSnapshot::function_name>(),
+                                property<"module_name", &DecisionSnapshot::module_name>(),
+                                property<"execution_time_ms", &DecisionSnapshot::execution_time_ms>(),
+                                property<"inputs", &DecisionSnapshot::inputs>(),
+                                property<"outputs", &DecisionSnapshot::outputs>(),
+                                property<"tags", &DecisionSnapshot::tags>(),
+                                end_of_properties()};
+  return table;
+}
+
+// ---- Snapshot --------------------------------------------------------------------
+
+PyObject* ClassInfo<Snapshot>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
+  return constructor<&make_snapshot, "snapshot_type">(t, a, k);
+}
+PyMethodDef* ClassInfo<Snapshot>::methods() {
+  static PyMethodDef table[] = {builder<"add_decision", &Snapshot::add_decision, "decision">(), end_of_methods()};
+  return table;
+}
+PyGetSetDef* ClassInfo<Snapshot>::properties() {
+  static PyGetSetDef table[] = {property<"snapshot_type", &snapshot_type_text>(),
+                                property<"decisions", &Snapshot::decisions>(), end_of_properties()};
+  return table;
+}
+
+// ---- SnapshotQuery -------------------------------------------------------------
+
+PyObject* ClassInfo<SnapshotQuery>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
+  return constructor<&make_query>(t, a, k);
+}
+PyMethodDef* ClassInfo<SnapshotQuery>::methods() {
+  static PyMethodDef table[] = {builder<"with_function_name", &SnapshotQuery::with_function_name, "name">(),
+                                builder<"with_module_name", &SnapshotQuery::with_module_name, "name">(),
+                                builder<"with_limit", &SnapshotQuery::with_limit, "limit">(),
+                                builder<"with_offset", &SnapshotQuery::with_offset, "offset">(),
+                                builder<"with_tag", &SnapshotQuery::with_tag, "key", "value">(),
+                                end_of_methods()};
+  return table;
+}
+PyGetSetDef* ClassInfo<SnapshotQuery>::properties() { return nullptr; }
+PyObject* ClassInfo<SnapshotQuery>::repr(PyObject* self) { return representation<&SnapshotQuery::representation>(self); }
+
+}  // namespace quillmere::python
