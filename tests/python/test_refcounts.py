@@ -36,20 +36,35 @@ def exercise_parts():
     _core.DataRef("u", "f").with_version("v")
 
 
+def exercise_records():
+    d = _core.DecisionSnapshot("f").add_input(_core.Input("x", [1, {"a": None}], "list"))
+    d.add_output(_core.Output("o", "v", "str")).with_model_parameters(_core.ModelParameters("m"))
+    d.with_scorecard(_core.Scorecard()).with_agent(_core.AgentMetadata("a", "r"))
+    d.with_hardware(_core.HardwareMetadata("g", "n")).add_tag("k", "v").with_module("m")
+    d.with_execution_time(1.5).with_error("e", None).with_error("e", "t")
+    d.function_name, d.module_name, d.execution_time_ms, d.inputs, d.outputs, d.tags, d.fingerprint()
+    s = _core.Snapshot("batch").add_decision(d)
+    s.snapshot_type, s.decisions
+    q = _core.SnapshotQuery().with_function_name("f").with_module_name("m").with_limit(1).with_offset(2)
+    repr(q.with_tag("a", "b"))
+
+
 def exercise_errors():
     for call in (
         lambda: _core.Input("x"),
         lambda: _core.Input(1, 2, "t"),
         lambda: _core.AgentMetadata("a", "r").add_tool_call(5),
         lambda: _core.ExperimentMetadata("e", -1, 1),
+        lambda: _core.Snapshot("nope"),
+        lambda: _core.Snapshot(None).add_decision(5),
     ):
         try:
             call()
-        except (TypeError, OverflowError):
+        except (TypeError, OverflowError, ValueError):
             pass
 
 
-@pytest.mark.parametrize("exercise", [exercise_parts, exercise_errors])
+@pytest.mark.parametrize("exercise", [exercise_parts, exercise_records, exercise_errors])
 def test_no_reference_leaks(exercise):
     for _ in range(20):
         exercise()
