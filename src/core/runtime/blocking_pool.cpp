@@ -16,6 +16,7 @@ std::size_t BlockingPool::thread_count() const {
 void BlockingPool::submit(Job job) {
   join_exited();
   std::optional<std::string> refused;
+  bool wake_idle = false;
   {
     std::lock_guard lock(mutex_);
     if (stopping_) {
@@ -25,7 +26,7 @@ void BlockingPool::submit(Job job) {
       // Idle threads that were already told about earlier jobs but have not
       // woken yet still count as idle, so compare with the whole queue.
       if (idle_ >= queue_.size()) {
-        work_ready_.notify_one();
+        wake_idle = true;
       } else if (threads_.size() < options_.max_threads) {
         try {
           std::thread thread([this] { thread_main(); });
@@ -43,6 +44,8 @@ void BlockingPool::submit(Job job) {
       }
     }
   }
+  // Woken outside the lock, so that the thread does not wake only to wait for it.
+  if (wake_idle) work_ready_.notify_one();
   if (refused) job(std::move(refused));
 }
 

@@ -3,10 +3,10 @@
 #include <asio/co_spawn.hpp>
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
-#include <future>
 #include <latch>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/blocking_pool.hpp"
@@ -117,16 +117,28 @@ std::optional<TaskError> Runtime::run_until_done(Task<void> task) {
   if (worker_of == this) {
     return TaskError{"block_on was called on a worker thread of the runtime it would wait for"};
   }
-  std::promise<std::exception_ptr> done;
-  std::future<std::exception_ptr> outcome = done.get_future();
-  asio::co_spawn(impl_->io, std::move(task),
-                 [done = std::move(done)](std::exception_ptr error) mutable { done.set_value(error); });
+  // The calling thread drives the task itself on a context of its own, so a
+  // bridged call costs no hand-off to a worker and back: the task's own
+  // continuations (after blocking work, timers, I/O completions) come back
+  // to this thread, while spawned tasks go to the workers.
+  asio::io_context caller_context(1);
+  bool finished = false;
+  std::exception_ptr escaped;
+  asio::co_spawn(caller_context, std::move(task), [&](std::exception_ptr error) {
+    finished = true;
+    escaped = error;
+  });
+  Runtime* const outer = std::exchange(current_runtime, this);
+  std::optional<TaskError> failure;
   try {
-    if (std::exception_ptr error = outcome.get()) return TaskError{exception_text(error)};
-  } catch (const std::future_error&) {
-    // The task was destroyed unfinished: its runtime shut down meanwhile.
-    return TaskError{"the runtime shut down before the task ended"};
+    caller_context.run();
+  } catch (...) {
+    failure = TaskError{exception_text(std::current_exception())};
   }
+  current_runtime = outer;
+  if (failure) return failure;
+  if (escaped) return TaskError{exception_text(escaped)};
+  if (!finished) return TaskError{"the task was abandoned before it ended"};
   return std::nullopt;
 }
 

@@ -43,11 +43,17 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // Runs `task` on the worker threads and parks the calling thread, without
-  // spinning, until it ends. Meant for threads outside the runtime; called on
-  // one of its own workers it refuses, since waiting there could starve the
-  // very task it waits for. An exception that escapes the task comes back as
-  // a TaskError.
+  // Runs `task` to its end from a thread outside the runtime and returns its
+  // value. The calling thread polls the task itself and sleeps, without
+  // spinning, while the task waits: blocking work runs on the pool, spawned
+  // tasks on the workers, and each completion wakes the caller. Inside the
+  // task Runtime::current() is this runtime; its executor, though, is the
+  // caller's and ends with the call, so anything meant to outlive the call
+  // goes through spawn() or executor().
+  //
+  // Called on one of the runtime's own workers it refuses, since waiting
+  // there could starve the very tasks it waits for. An exception that
+  // escapes the task comes back as a TaskError.
   template <class T>
   Result<T, TaskError> block_on(Task<T> task) {
     if constexpr (std::is_void_v<T>) {
@@ -71,7 +77,7 @@ class Runtime {
   BlockingPool& blocking_pool();
 
   // The runtime whose worker or blocking thread is the calling thread, or
-  // null on any other thread.
+  // that is running a block_on on it; null on any other thread.
   static Runtime* current();
 
  private:

@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <future>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -33,7 +34,7 @@ std::string current_thread_name() {
 
 Task<int> add(int a, int b) { co_return a + b; }
 
-Task<std::thread::id> worker_id() { co_return std::this_thread::get_id(); }
+Task<std::pair<std::thread::id, Runtime*>> where_it_runs() { co_return std::pair{std::this_thread::get_id(), Runtime::current()}; }
 
 Task<int> throws() {
   throw std::runtime_error("boom");
@@ -81,11 +82,13 @@ TEST(Runtime, SecondRuntimeDestroyedLeavesTheFirstIntactAndWorking) {
   EXPECT_EQ(first->block_on(add(2, 3)).value(), 5);
 }
 
-TEST(Runtime, BlockOnRunsTheTaskOnAWorkerAndReturnsItsValue) {
+TEST(Runtime, BlockOnPollsTheTaskOnTheCallingThreadAndReturnsItsValue) {
   auto runtime = make_runtime();
   EXPECT_EQ(runtime->block_on(add(40, 2)).value(), 42);
-  EXPECT_NE(runtime->block_on(worker_id()).value(), std::this_thread::get_id());
-  EXPECT_EQ(Runtime::current(), nullptr);
+  const auto [thread, current] = runtime->block_on(where_it_runs()).value();
+  EXPECT_EQ(thread, std::this_thread::get_id());
+  EXPECT_EQ(current, runtime.get());
+  EXPECT_EQ(Runtime::current(), nullptr);  // only while the call lasts
 }
 
 TEST(Runtime, BlockOnFromManyForeignThreadsAtOnce) {
@@ -108,13 +111,16 @@ TEST(Runtime, AnExceptionInTheTaskComesBackAsAnError) {
   EXPECT_EQ(outcome.error().message, "boom");
 }
 
-Task<bool> block_on_from_inside(Runtime* runtime) {
-  co_return runtime->block_on(add(1, 1)).has_value();
+Task<void> block_on_from_a_worker(Runtime* runtime, std::promise<bool>* succeeded) {
+  succeeded->set_value(runtime->block_on(add(1, 1)).has_value());
+  co_return;
 }
 
 TEST(Runtime, BlockOnRefusesToWaitOnItsOwnWorker) {
   auto runtime = make_runtime({.worker_threads = 1});
-  EXPECT_EQ(runtime->block_on(block_on_from_inside(runtime.get())).value(), false);
+  std::promise<bool> succeeded;
+  runtime->spawn(block_on_from_a_worker(runtime.get(), &succeeded));
+  EXPECT_FALSE(succeeded.get_future().get());
 }
 
 Task<void> throw_detached() {
