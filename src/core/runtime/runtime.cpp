@@ -4,6 +4,7 @@
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <latch>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -57,7 +58,32 @@ struct Runtime::Impl {
     pool.shutdown();
   }
 
+  // The contexts on which foreign threads drive their block_on tasks. A
+  // thread that completes a task's wait may still be inside the context's
+  // wake-up call when the caller has already returned, so contexts are
+  // reused and destroyed only with the runtime, after every thread that
+  // could wake one has been joined.
+  std::unique_ptr<asio::io_context> take_caller_context() {
+    {
+      std::lock_guard lock(contexts_mutex);
+      if (!idle_contexts.empty()) {
+        auto context = std::move(idle_contexts.back());
+        idle_contexts.pop_back();
+        return context;
+      }
+    }
+    return std::make_unique<asio::io_context>(1);
+  }
+
+  void give_back_caller_context(std::unique_ptr<asio::io_context> context) {
+    context->restart();
+    std::lock_guard lock(contexts_mutex);
+    idle_contexts.push_back(std::move(context));
+  }
+
   RuntimeOptions options;
+  std::mutex contexts_mutex;
+  std::vector<std::unique_ptr<asio::io_context>> idle_contexts;  // destroyed after `pool` and `workers`
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> work;
   BlockingPool pool;
@@ -121,21 +147,22 @@ std::optional<TaskError> Runtime::run_until_done(Task<void> task) {
   // bridged call costs no hand-off to a worker and back: the task's own
   // continuations (after blocking work, timers, I/O completions) come back
   // to this thread, while spawned tasks go to the workers.
-  asio::io_context caller_context(1);
+  std::unique_ptr<asio::io_context> context = impl_->take_caller_context();
   bool finished = false;
   std::exception_ptr escaped;
-  asio::co_spawn(caller_context, std::move(task), [&](std::exception_ptr error) {
+  asio::co_spawn(*context, std::move(task), [&](std::exception_ptr error) {
     finished = true;
     escaped = error;
   });
   Runtime* const outer = std::exchange(current_runtime, this);
   std::optional<TaskError> failure;
   try {
-    caller_context.run();
+    context->run();
   } catch (...) {
     failure = TaskError{exception_text(std::current_exception())};
   }
   current_runtime = outer;
+  impl_->give_back_caller_context(std::move(context));
   if (failure) return failure;
   if (escaped) return TaskError{exception_text(escaped)};
   if (!finished) return TaskError{"the task was abandoned before it ended"};

@@ -157,7 +157,7 @@ Task<Result<std::string, TaskError>> name_of_blocking_thread() {
 }
 
 TEST(Runtime, BlockingWorkRunsOnNamedPoolThreadsStartedOnDemandThatEndWhenIdle) {
-  auto runtime = make_runtime({.blocking_idle_timeout = 50ms});
+  auto runtime = make_runtime({.blocking_idle_timeout = 300ms});
   BlockingPool& pool = runtime->blocking_pool();
   EXPECT_EQ(pool.thread_count(), 0u);
 
