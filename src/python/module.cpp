@@ -10,6 +10,7 @@
 #include "module_functions.hpp"
 #include "parts.hpp"
 #include "records.hpp"
+#include "storage.hpp"
 
 
 namespace quillmere::python {
@@ -37,6 +38,7 @@ PyResult<void> module_body(PyObject* module) {
       &add_class<records::ExecutionContext>,
       &add_class<records::DecisionSnapshot>,
       &add_class<records::Snapshot>,
+      &add_class<storage::SqliteBackend>,
       &add_class<records::SnapshotQuery>,
   };
   for (auto add : classes) {

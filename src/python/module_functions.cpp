@@ -1,6 +1,7 @@
 #include "module_functions.hpp"
 
 #include "runtime.hpp"
+#include "tokens.hpp"
 
 namespace quillmere::python {
 
@@ -10,6 +11,8 @@ PyMethodDef* module_functions() {
       runtime_function_init_with_config(),
       runtime_function_is_initialized(),
       runtime_function_shutdown(),
+      tokens_function_count(),
+      tokens_function_count_batch(),
       {nullptr, nullptr, 0, nullptr},
   };
   return table;

@@ -163,7 +163,7 @@ template <class P>
 struct Argument<std::vector<P>> {
   using Holder = std::vector<typename Argument<P>::Holder>;
   static PyResult<Holder> convert(PyObject* o) {
-    if (PyUnicode_Check(o)) return raise(PyExc_TypeError, "Can't extract `str` to `Vec`");
+    if (PyUnicode_Check(o)) return raise(PyExc_TypeError, "a str is not taken as a sequence of items");
     if (!PySequence_Check(o)) return raise_cannot_convert(o, "Sequence");
     Py_ssize_t size = PySequence_Size(o);
     if (size < 0) return raise_from_interpreter();
