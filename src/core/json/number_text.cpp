@@ -33,8 +33,11 @@ void append_float(std::string& out, Float value, int min_positional, int max_pos
     if (*p != '.') digits[n++] = *p;
     ++p;
   }
+  // to_chars writes "e", a sign and at least two digits.
+  bool negative_exponent = p[1] == '-';
   int exponent = 0;
-  std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+  for (const char* e = p + 2; e < end; ++e) exponent = exponent * 10 + (*e - '0');
+  if (negative_exponent) exponent = -exponent;
 
   if (exponent < min_positional || exponent > max_positional) {
     out += digits[0];

@@ -6,26 +6,13 @@
 #include <limits>
 #include <system_error>
 
+#include "json/byte_scan.hpp"
 #include "json/number_text.hpp"
 #include "json/utf8.hpp"
 #include "util/debug_text.hpp"
 
 namespace quillmere::json {
 namespace {
-
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
-// Whether any byte of the word ends a run of plain string bytes: a control
-// character, a quote or a backslash.
-inline bool has_string_stop(uint64_t word) {
-  uint64_t below_space = (word - kOnes * 0x20) & ~word;
-  uint64_t quote = word ^ (kOnes * '"');
-  uint64_t backslash = word ^ (kOnes * '\\');
-  uint64_t has_quote = (quote - kOnes) & ~quote;
-  uint64_t has_backslash = (backslash - kOnes) & ~backslash;
-  return ((below_space | has_quote | has_backslash) & kHighBits) != 0;
-}
 
 inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -222,28 +209,16 @@ bool Reader::scan_string(bool decode, std::string_view& out) {
   const size_t start = pos_;
   size_t run = pos_;  // first byte not yet copied into scratch_
   bool escaped = false;
-  uint64_t high_bits = 0;  // any byte >= 0x80 seen: the text needs a UTF-8 check
+  unsigned char seen = 0;  // a byte >= 0x80 among them: the text needs a UTF-8 check
   for (;;) {
-    while (size_ - pos_ >= 8) {
-      uint64_t word;
-      std::memcpy(&word, data_ + pos_, 8);
-      if (has_string_stop(word)) break;
-      high_bits |= word;
-      pos_ += 8;
-    }
-    while (pos_ < size_) {
-      unsigned char c = static_cast<unsigned char>(data_[pos_]);
-      if (c < 0x20 || c == '"' || c == '\\') break;
-      high_bits |= c;
-      ++pos_;
-    }
+    pos_ += plain_run(data_ + pos_, data_ + size_, seen);
     if (pos_ == size_) return fail_here("EOF while parsing a string");
     char c = data_[pos_];
     if (c == '"') {
       std::string_view raw(data_ + start, pos_ - start);
       ++pos_;
       // Escapes are ASCII, so checking the raw text checks the decoded one.
-      if ((high_bits & kHighBits) && !is_valid_utf8(raw)) return fail_here("invalid unicode code point");
+      if ((seen & 0x80) && !is_valid_utf8(raw)) return fail_here("invalid unicode code point");
       if (!decode) return true;
       if (!escaped) {
         out = raw;

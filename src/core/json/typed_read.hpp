@@ -131,13 +131,15 @@ bool read_record_object(Reader& in, R& out, const Shape<R, N>& shape) {
   static_assert(N <= 32, "seen fields are kept in 32 bits");
   uint32_t seen = 0;
   bool first = true;
+  size_t next = 0;  // keys mostly come in declaration order: try the next field first
   for (;;) {
     std::string_view key;
     int r = in.next_key(first, key);
     if (r < 0) return false;
     if (r == 0) break;
-    size_t i = 0;
+    size_t i = next < N && shape.fields[next].key == key ? next : 0;
     while (i < N && shape.fields[i].key != key) ++i;
+    next = i + 1;
     if (i == N) {
       // Not a field: its value must be well-formed and is dropped.
       if (!in.expect_colon() || !in.skip_value()) return false;

@@ -2,64 +2,65 @@
 
 #include <cstring>
 
+#include "json/byte_scan.hpp"
+
 namespace quillmere::json {
 namespace {
 
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
-// Whether any byte of the word is below 0x20, a quote or a backslash: the
-// bytes a string cannot hold as they are.
-inline bool needs_escape(uint64_t word) {
-  uint64_t below_space = (word - kOnes * 0x20) & ~word;
-  uint64_t quote = word ^ (kOnes * '"');
-  uint64_t backslash = word ^ (kOnes * '\\');
-  uint64_t has_quote = (quote - kOnes) & ~quote;
-  uint64_t has_backslash = (backslash - kOnes) & ~backslash;
-  return ((below_space | has_quote | has_backslash) & kHighBits) != 0;
+// Writes the escape of a byte that cannot stand as it is; returns its length.
+size_t write_escape(char* p, unsigned char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  p[0] = '\\';
+  switch (c) {
+    case '"': p[1] = '"'; return 2;
+    case '\\': p[1] = '\\'; return 2;
+    case '\b': p[1] = 'b'; return 2;
+    case '\t': p[1] = 't'; return 2;
+    case '\n': p[1] = 'n'; return 2;
+    case '\f': p[1] = 'f'; return 2;
+    case '\r': p[1] = 'r'; return 2;
+    default:
+      p[1] = 'u';
+      p[2] = '0';
+      p[3] = '0';
+      p[4] = kHex[c >> 4];
+      p[5] = kHex[c & 0xf];
+      return 6;
+  }
 }
 
-inline bool plain(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\'; }
-
-void append_escape(std::string& out, unsigned char c) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  switch (c) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '\b': out += "\\b"; return;
-    case '\t': out += "\\t"; return;
-    case '\n': out += "\\n"; return;
-    case '\f': out += "\\f"; return;
-    case '\r': out += "\\r"; return;
-    default: {
-      char text[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xf]};
-      out.append(text, sizeof text);
+// Escapes one piece straight into the buffer: room for the worst case (every
+// byte a six-byte escape) is made without filling it, then cut to fit.
+void append_escaped(std::string& out, std::string_view piece) {
+  const size_t old_size = out.size();
+  out.resize_and_overwrite(old_size + 6 * piece.size(), [&](char* buffer, size_t) {
+    char* o = buffer + old_size;
+    const char* p = piece.data();
+    const char* end = p + piece.size();
+    unsigned char seen = 0;
+    while (p < end) {
+      size_t run = plain_run(p, end, seen);
+      std::memcpy(o, p, run);
+      o += run;
+      p += run;
+      if (p == end) break;
+      o += write_escape(o, static_cast<unsigned char>(*p++));
     }
-  }
+    return static_cast<size_t>(o - buffer);
+  });
 }
 
 }  // namespace
 
 void append_string(std::string& out, std::string_view text) {
+  // Pieces bound the unused room of the worst case for long texts.
+  constexpr size_t kPiece = 4096;
   out += '"';
-  const char* p = text.data();
-  const char* end = p + text.size();
-  const char* run = p;  // start of the bytes not yet copied
-  while (p < end) {
-    // Eight bytes at a time while none of them needs an escape.
-    while (end - p >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      if (needs_escape(word)) break;
-      p += 8;
-    }
-    while (p < end && plain(static_cast<unsigned char>(*p))) ++p;
-    if (p == end) break;
-    out.append(run, p);
-    append_escape(out, static_cast<unsigned char>(*p));
-    run = ++p;
+  while (!text.empty()) {
+    std::string_view piece = text.substr(0, kPiece);
+    text.remove_prefix(piece.size());
+    append_escaped(out, piece);
   }
-  out.append(run, end);
   out += '"';
 }
 

@@ -55,12 +55,12 @@ unsigned days_in_month(int64_t y, unsigned m) {
 
 void append_digits(std::string& out, uint64_t value, int width) {
   char buffer[20];
-  int n = 0;
+  char* p = buffer + sizeof buffer;
   do {
-    buffer[n++] = static_cast<char>('0' + value % 10);
+    *--p = static_cast<char>('0' + value % 10);
     value /= 10;
-  } while (value || n < width);
-  while (n) out += buffer[--n];
+  } while (value || buffer + sizeof buffer - p < width);
+  out.append(p, buffer + sizeof buffer);
 }
 
 // Years outside 0..9999 cannot come from parsing (see parse_rfc3339); should

@@ -25,6 +25,20 @@ TEST(Writer, LongStringsWithEscapesAtEveryPlace) {
   }
 }
 
+TEST(Writer, TextsLongerThanOnePieceKeepEveryByte) {
+  // Long texts are escaped in pieces of 4096 bytes; escapes and multi-byte
+  // characters at and across the seams must come out whole.
+  std::string text(9000, 'a');
+  text[4095] = '"';
+  text[4096] = '\n';
+  text.replace(8191, 2, "\xc3\xa9");
+  std::string expected = text;
+  expected.replace(4095, 2, "\\\"\\n");
+  std::string out;
+  append_string(out, text);
+  EXPECT_EQ(out, "\"" + expected + "\"");
+}
+
 TEST(Writer, ObjectsComeOutInAscendingKeyBytes) {
   Object object;
   object.emplace("b", 1);
