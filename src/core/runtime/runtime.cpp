@@ -3,6 +3,7 @@
 #include <asio/co_spawn.hpp>
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
+#include <asio/steady_timer.hpp>
 #include <latch>
 #include <mutex>
 #include <system_error>
@@ -103,6 +104,10 @@ Result<std::unique_ptr<Runtime>, BuildError> Runtime::create(RuntimeOptions opti
   std::unique_ptr<Runtime> runtime(new Runtime());
   try {
     runtime->impl_ = std::make_unique<Impl>(runtime.get(), std::move(options));
+    // Asio sets up its I/O and timer driver (epoll, eventfd, timerfd) with the
+    // first timer or socket. A throwaway timer makes that happen now, so that
+    // a system that refuses them fails the build rather than a later task.
+    asio::steady_timer driver_check(runtime->impl_->io);
   } catch (const std::system_error& e) {
     return fail(BuildError{BuildError::Kind::Driver, e.code().message()});
   }

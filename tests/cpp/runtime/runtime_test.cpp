@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <future>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -57,6 +61,56 @@ TEST(Runtime, RefusesZeroWorkers) {
   ASSERT_FALSE(runtime.has_value());
   EXPECT_EQ(runtime.error().kind, BuildError::Kind::InvalidWorkerCount);
   EXPECT_EQ(runtime.error().message, "Worker threads cannot be set to 0");
+}
+
+// Leaves no file descriptor free, then builds a runtime: the I/O driver
+// cannot be made, and the build must say so rather than a task failing later.
+[[noreturn]] void build_without_free_descriptors() {
+  const int next_free = dup(0);
+  close(next_free);
+  const rlimit limit{static_cast<rlim_t>(next_free), static_cast<rlim_t>(next_free)};
+  setrlimit(RLIMIT_NOFILE, &limit);
+  auto runtime = Runtime::create({});
+  const std::string expected = std::error_code(EMFILE, std::system_category()).message();
+  const bool refused = !runtime && runtime.error().kind == BuildError::Kind::Driver && runtime.error().message == expected;
+  std::_Exit(refused ? 0 : 1);
+}
+
+TEST(RuntimeDeathTest, ADriverTheSystemRefusesFailsTheBuild) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' own reports need descriptors";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a child process of its own
+  EXPECT_EXIT(build_without_free_descriptors(), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+// Caps the address space just above what is in use, so that no thread stack
+// fits beyond the first two: the build reports the refused worker and joins
+// the two already started.
+[[noreturn]] void build_without_room_for_stacks() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  rlim_t in_use = 0;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) in_use = std::stoull(line.substr(7)) * 1024;
+  }
+  const rlimit limit{in_use + (20 << 20), in_use + (20 << 20)};  // room for two 8 MiB stacks
+  setrlimit(RLIMIT_AS, &limit);
+  auto runtime = Runtime::create({.worker_threads = 4});
+  const bool refused = !runtime && runtime.error().kind == BuildError::Kind::ThreadStart &&
+                       runtime.error().message.rfind("failed to start a worker thread: ", 0) == 0;
+  std::_Exit(refused ? 0 : 1);
+}
+
+TEST(RuntimeDeathTest, AWorkerTheSystemRefusesFailsTheBuild) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizers reserve address space of their own";
+#else
+  if (!testing::can_list_threads()) GTEST_SKIP() << "needs /proc";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(build_without_room_for_stacks(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(Runtime, StartsExactlyItsNamedWorkersAndJoinsThemOnDestruction) {
