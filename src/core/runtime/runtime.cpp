@@ -4,7 +4,7 @@
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <asio/steady_timer.hpp>
-#include <latch>
+#include <atomic>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -31,11 +31,12 @@ struct Runtime::Impl {
                 current_runtime = owner;
               }}) {}
 
-  void run_worker(Runtime* owner, std::latch* started) {
+  void run_worker(Runtime* owner, std::atomic<std::size_t>* named) {
     name_current_thread(options.thread_name);
     current_runtime = owner;
     worker_of = owner;
-    started->count_down();
+    ++*named;
+    named->notify_all();
     // run() returns only once the context is stopped; a handler that throws
     // unwinds out of it, and the context may simply be run again.
     for (;;) {
@@ -102,7 +103,7 @@ Result<std::unique_ptr<Runtime>, BuildError> Runtime::create(RuntimeOptions opti
     return fail(BuildError{BuildError::Kind::InvalidWorkerCount, "Worker threads cannot be set to 0"});
   }
   std::unique_ptr<Runtime> runtime(new Runtime());
-  try {
+  try {  // io_context and the driver throw std::system_error when the system refuses them
     runtime->impl_ = std::make_unique<Impl>(runtime.get(), std::move(options));
     // Asio sets up its I/O and timer driver (epoll, eventfd, timerfd) with the
     // first timer or socket. A throwaway timer makes that happen now, so that
@@ -115,18 +116,20 @@ Result<std::unique_ptr<Runtime>, BuildError> Runtime::create(RuntimeOptions opti
   // Wait until every worker has named itself, so that the process shows the
   // runtime's threads under their names as soon as create() returns.
   const std::size_t count = impl.options.worker_threads;
-  std::latch started(static_cast<std::ptrdiff_t>(count));
+  std::atomic<std::size_t> named = 0;
   try {
-    impl.workers.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-      impl.workers.emplace_back([&impl, owner = runtime.get(), &started] { impl.run_worker(owner, &started); });
+      impl.workers.emplace_back([&impl, owner = runtime.get(), &named] { impl.run_worker(owner, &named); });
     }
   } catch (const std::system_error& e) {
     impl.stop();
     return fail(BuildError{BuildError::Kind::ThreadStart, std::string("failed to start a worker thread: ") +
                                                                e.code().message()});
+  } catch (const std::exception& e) {  // no memory left for one more thread
+    impl.stop();
+    return fail(BuildError{BuildError::Kind::ThreadStart, std::string("failed to start a worker thread: ") + e.what()});
   }
-  started.wait();
+  for (std::size_t seen = named.load(); seen < count; seen = named.load()) named.wait(seen);
   return runtime;
 }
 
