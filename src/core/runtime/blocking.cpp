@@ -28,6 +28,18 @@ void complete(Handler handler, std::optional<TaskError> failure) {
 Task<std::optional<TaskError>> run_on_blocking_pool(std::move_only_function<void()> work) {
   Runtime* runtime = Runtime::current();
   if (runtime == nullptr) co_return TaskError{"blocking work was started outside a runtime"};
+  // A thread waiting in block_on would only sleep while a pool thread did
+  // the work: it does the work itself, which spares two thread wake-ups per
+  // call. Worker threads still never block: their work goes to the pool.
+  if (Runtime::driving_block_on()) {
+    std::optional<TaskError> failure;
+    try {
+      work();
+    } catch (...) {
+      failure = TaskError{exception_text(std::current_exception())};
+    }
+    co_return failure;
+  }
   BlockingPool& pool = runtime->blocking_pool();
   auto hand_to_pool = [&pool, &work](auto handler) {
     pool.submit([handler = std::move(handler), &work](std::optional<std::string> refused) mutable {

@@ -20,6 +20,7 @@ namespace quillmere::runtime {
 namespace {
 thread_local Runtime* current_runtime = nullptr;
 thread_local const Runtime* worker_of = nullptr;  // set on worker threads only
+thread_local bool in_block_on = false;              // set while a foreign thread drives its task
 }  // namespace
 
 struct Runtime::Impl {
@@ -141,6 +142,8 @@ BlockingPool& Runtime::blocking_pool() { return impl_->pool; }
 
 Runtime* Runtime::current() { return current_runtime; }
 
+bool Runtime::driving_block_on() { return in_block_on; }
+
 void Runtime::spawn(Task<void> task) {
   asio::co_spawn(impl_->io, std::move(task), [](std::exception_ptr error) {
     if (error) report_escaped_exception("a spawned task", error);
@@ -163,12 +166,14 @@ std::optional<TaskError> Runtime::run_until_done(Task<void> task) {
     escaped = error;
   });
   Runtime* const outer = std::exchange(current_runtime, this);
+  const bool outer_block_on = std::exchange(in_block_on, true);
   std::optional<TaskError> failure;
   try {
     context->run();
   } catch (...) {
     failure = TaskError{exception_text(std::current_exception())};
   }
+  in_block_on = outer_block_on;
   current_runtime = outer;
   impl_->give_back_caller_context(std::move(context));
   if (failure) return failure;

@@ -80,6 +80,10 @@ class Runtime {
   // that is running a block_on on it; null on any other thread.
   static Runtime* current();
 
+  // Whether the calling thread is a foreign thread inside block_on, driving
+  // its own task: it has nothing else to do until that task ends.
+  static bool driving_block_on();
+
  private:
   struct Impl;
   Runtime();

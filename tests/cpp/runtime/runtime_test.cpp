@@ -210,12 +210,21 @@ Task<Result<std::string, TaskError>> name_of_blocking_thread() {
   co_return co_await run_blocking(std::move(job));
 }
 
-TEST(Runtime, BlockingWorkRunsOnNamedPoolThreadsStartedOnDemandThatEndWhenIdle) {
+// Spawned tasks run on the workers, which must never block: their blocking
+// work goes to the pool.
+Task<void> report_blocking_thread_name(std::promise<Result<std::string, TaskError>>* out) {
+  auto name = co_await name_of_blocking_thread();
+  out->set_value(std::move(name));
+}
+
+TEST(Runtime, BlockingWorkOfWorkerTasksRunsOnNamedPoolThreadsStartedOnDemandThatEndWhenIdle) {
   auto runtime = make_runtime({.blocking_idle_timeout = 300ms});
   BlockingPool& pool = runtime->blocking_pool();
   EXPECT_EQ(pool.thread_count(), 0u);
 
-  auto name = runtime->block_on(name_of_blocking_thread()).value();
+  std::promise<Result<std::string, TaskError>> reported;
+  runtime->spawn(report_blocking_thread_name(&reported));
+  auto name = reported.get_future().get();
   ASSERT_TRUE(name.has_value()) << name.error().message;
 #if defined(__linux__)
   EXPECT_EQ(*name, "quillmere-pytho");
@@ -223,6 +232,16 @@ TEST(Runtime, BlockingWorkRunsOnNamedPoolThreadsStartedOnDemandThatEndWhenIdle) 
   EXPECT_EQ(pool.thread_count(), 1u);
 
   EXPECT_TRUE(testing::eventually([&] { return pool.thread_count() == 0; }));
+}
+
+// A thread waiting in block_on would only sleep meanwhile, so it does its
+// task's blocking work itself and no pool thread starts.
+TEST(Runtime, BlockingWorkOfAWaitingCallerRunsOnTheCallersThread) {
+  auto runtime = make_runtime();
+  auto name = runtime->block_on(name_of_blocking_thread()).value();
+  ASSERT_TRUE(name.has_value()) << name.error().message;
+  EXPECT_EQ(*name, current_thread_name());
+  EXPECT_EQ(runtime->blocking_pool().thread_count(), 0u);
 }
 
 // Each job waits until `width` jobs are running at once.
