@@ -1,5 +1,9 @@
 #include "tokens/count_tokens.hpp"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <new>
@@ -23,11 +27,21 @@ constexpr std::size_t kChunk = 16;
 
 constexpr std::string_view kOutOfMemory = "out of memory while counting tokens";
 
+// The cores this process may run on: its affinity mask where the system has
+// one (so a process pinned to fewer cores starts fewer threads), else all.
+std::size_t usable_cores() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 std::size_t thread_count_for(const std::vector<std::string_view>& texts) {
   std::size_t bytes = 0;
   for (std::string_view text : texts) bytes += text.size();
   if (bytes < kParallelMinBytes || texts.size() < 2) return 1;
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t cores = usable_cores();
   return std::min({cores, bytes / kBytesPerThread, (texts.size() + kChunk - 1) / kChunk});
 }
 
@@ -67,8 +81,9 @@ Result<std::vector<std::size_t>, std::string> count_tokens_batch(const std::vect
         next.store(texts.size());
       }
     };
-    std::vector<std::jthread> helpers;
     const std::size_t threads = thread_count_for(texts);
+    std::vector<std::jthread> helpers;
+    helpers.reserve(threads);
     for (std::size_t i = 1; i < threads; ++i) {
       try {
         helpers.emplace_back(work);

@@ -1,21 +1,54 @@
 #include "tokens/encoding.hpp"
 
 #include "tokens/bpe.hpp"
+#include "tokens/piece_cache.hpp"
 
 namespace quillmere::tokens {
 
 namespace {
 
+// Pieces are looked up whole a batch at a time: the rank table is larger than
+// the processor's caches, so each lookup would wait for memory; fetching a
+// batch's slots together overlaps those waits.
 template <SplitPattern P>
 std::size_t count_segment(const RankTable& ranks, const unsigned char* begin, const unsigned char* end) {
+  constexpr std::size_t kBatch = 16;
+  struct Piece {
+    const unsigned char* start;
+    std::size_t len;
+    RankTable::Probe probe;
+  };
+  Piece batch[kBatch];
+  PieceCache& cache = PieceCache::for_this_thread();
   std::size_t tokens = 0;
   Splitter splitter(begin, end);
   const unsigned char* start = begin;
   while (!splitter.done()) {
-    const unsigned char* stop = splitter.template next<P>();
-    const auto len = static_cast<std::size_t>(stop - start);
-    tokens += ranks.find(start, len) != kNoRank ? 1 : bpe_token_count(ranks, start, len);
-    start = stop;
+    std::size_t n = 0;
+    for (; n < kBatch && !splitter.done(); ++n) {
+      const unsigned char* stop = splitter.template next<P>();
+      const auto len = static_cast<std::size_t>(stop - start);
+      batch[n] = {start, len, ranks.probe(start, len)};
+      ranks.prefetch(batch[n].probe);
+      start = stop;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const Piece& piece = batch[i];
+      if (ranks.find(piece.probe, piece.start, piece.len) != kNoRank) {
+        ++tokens;
+      } else if (piece.len == 2) {
+        tokens += 2;  // two single bytes, each a token
+      } else if (piece.len <= PieceCache::kMaxPiece) {
+        std::size_t count = cache.find(ranks.id(), piece.probe.slot, piece.start, piece.len);
+        if (count == 0) {
+          count = bpe_token_count(ranks, piece.start, piece.len);
+          cache.store(ranks.id(), piece.probe.slot, piece.start, piece.len, count);
+        }
+        tokens += count;
+      } else {
+        tokens += bpe_token_count(ranks, piece.start, piece.len);
+      }
+    }
   }
   return tokens;
 }

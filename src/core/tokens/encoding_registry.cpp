@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "tokens/count_tokens.hpp"
 #include "tokens/manifest.hpp"
@@ -55,8 +57,13 @@ Result<std::string, std::string> read_file(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return fail("cannot read " + path + ": " + std::strerror(errno));
   std::string data;
-  char buffer[1 << 16];
-  std::size_t got;
+  std::error_code size_error;
+  const std::uintmax_t expected = fs::file_size(path, size_error);
+  if (!size_error) data.resize(static_cast<std::size_t>(expected));
+  std::size_t got = std::fread(data.data(), 1, data.size(), file);
+  data.resize(got);
+  // The file may have grown since its size was taken: read the rest too.
+  char buffer[1 << 14];
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.append(buffer, got);
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
@@ -64,22 +71,34 @@ Result<std::string, std::string> read_file(const std::string& path) {
   return data;
 }
 
-// The rank table in path, checked against its published hash. Callers hold load_mutex.
-Result<std::shared_ptr<const RankTable>, std::string> rank_table_at(const std::string& path,
-                                                                    const std::string& sha256) {
-  if (auto it = rank_tables.find(path); it != rank_tables.end()) return it->second;
+// The rank table in path, checked against its published hash; with share,
+// one already read from that path is reused. Callers hold load_mutex.
+Result<std::shared_ptr<const RankTable>, std::string> rank_table_at(const std::string& path, const std::string& sha256,
+                                                                    bool share) {
+  if (auto it = rank_tables.find(path); share && it != rank_tables.end()) return it->second;
   auto data = read_file(path);
   if (!data) return fail(data.error());
-  if (sha256_hex(*data) != sha256) return fail(path + " is corrupt: its SHA-256 is not " + sha256);
+  // Hashing and parsing take similar time: hash on a helper thread while
+  // parsing here (or both here if no thread can be started).
+  std::string actual;
+  std::jthread hasher;  // joins on every way out
+  try {
+    hasher = std::jthread([&] { actual = sha256_hex(*data); });
+  } catch (const std::system_error&) {
+    actual = sha256_hex(*data);
+  }
   auto table = RankTable::parse(*data);
+  if (hasher.joinable()) hasher.join();
+  if (actual != sha256) return fail(path + " is corrupt: its SHA-256 is not " + sha256);
   if (!table) return fail(path + ": " + table.error());
   auto shared = std::make_shared<const RankTable>(std::move(*table));
-  rank_tables.emplace(path, shared);
+  if (share) rank_tables.emplace(path, shared);
   return shared;
 }
 
 // Callers hold load_mutex.
-Result<std::unique_ptr<Encoding>, std::string> load_locked(const std::string& directory, std::string_view name) {
+Result<std::unique_ptr<Encoding>, std::string> load_locked(const std::string& directory, std::string_view name,
+                                                           bool share_tables) {
   const std::string manifest_path = directory + "/" + std::string(kManifestFile);
   auto manifest_text = read_file(manifest_path);
   if (!manifest_text) return fail("token data: " + manifest_text.error());
@@ -89,7 +108,7 @@ Result<std::unique_ptr<Encoding>, std::string> load_locked(const std::string& di
     if (spec.name != name) continue;
     const auto pattern = split_pattern_for(spec.pattern);
     if (!pattern) return fail("token data: encoding " + spec.name + " names a split pattern this build does not know");
-    auto ranks = rank_table_at(directory + "/" + spec.ranks_file, spec.sha256);
+    auto ranks = rank_table_at(directory + "/" + spec.ranks_file, spec.sha256, share_tables);
     if (!ranks) return fail("token data: " + ranks.error());
     auto encoding = std::make_unique<Encoding>();
     encoding->name = spec.name;
@@ -113,7 +132,7 @@ Result<const Encoding*, std::string> encoding_by_name(std::string_view name) {
   std::lock_guard lock(load_mutex);
   if (const Encoding* ready = slot->loaded.load(std::memory_order_acquire)) return ready;
   try {
-    auto loaded = load_locked(directory_override.empty() ? default_directory() : directory_override, name);
+    auto loaded = load_locked(directory_override.empty() ? default_directory() : directory_override, name, true);
     if (!loaded) return fail(loaded.error());
     const Encoding* kept = loaded->release();
     slot->loaded.store(kept, std::memory_order_release);
@@ -126,7 +145,7 @@ Result<const Encoding*, std::string> encoding_by_name(std::string_view name) {
 Result<std::unique_ptr<Encoding>, std::string> load_encoding(const std::string& directory, std::string_view name) {
   std::lock_guard lock(load_mutex);
   try {
-    return load_locked(directory, name);
+    return load_locked(directory, name, false);
   } catch (const std::bad_alloc&) {
     return fail("token data: out of memory while loading " + std::string(name));
   }

@@ -18,9 +18,9 @@ Result<const Encoding*, std::string> encoding_by_name(std::string_view name);
 // empty path there restores the default).
 std::string encoding_directory();
 
-// Reads the named encoding from directory afresh, without keeping it (rank
-// tables already read from the same file are reused). encoding_by_name
-// builds on it; tests use it to see load failures.
+// Reads the named encoding from directory afresh, every file included, and
+// does not keep it: tests use it to see load failures, benchmarks to time a
+// first load.
 Result<std::unique_ptr<Encoding>, std::string> load_encoding(const std::string& directory, std::string_view name);
 
 }  // namespace quillmere::tokens

@@ -1,5 +1,6 @@
 #include "tokens/rank_table.hpp"
 
+#include <atomic>
 #include <bit>
 #include <charconv>
 
@@ -20,25 +21,25 @@ constexpr signed char kBase64[256] = {
 #undef X
 };
 
-// Standard padded base64; appends the decoded bytes to out. False if malformed.
-bool decode_base64(std::string_view in, std::string& out) {
-  if (in.empty() || in.size() % 4 != 0) return false;
-  std::size_t pad = 0;
-  if (in.back() == '=') pad = in[in.size() - 2] == '=' ? 2 : 1;
-  for (std::size_t i = 0; i < in.size(); i += 4) {
-    const bool last = i + 4 == in.size();
-    int v[4];
-    for (int k = 0; k < 4; ++k) {
-      const bool padded = last && k >= 4 - static_cast<int>(pad);
-      v[k] = padded ? 0 : kBase64[static_cast<unsigned char>(in[i + k])];
-      if (v[k] < 0) return false;
-    }
-    const std::uint32_t n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-    out.push_back(static_cast<char>(n >> 16));
-    if (!last || pad < 2) out.push_back(static_cast<char>((n >> 8) & 0xFF));
-    if (!last || pad < 1) out.push_back(static_cast<char>(n & 0xFF));
+// Standard padded base64 from in[0, len) into out; returns the number of
+// bytes written, or -1 if malformed. out has room for len / 4 * 3 bytes.
+long decode_base64(const char* in, std::size_t len, char* out) {
+  if (len == 0 || len % 4 != 0) return -1;
+  const auto value = [](char c) { return kBase64[static_cast<unsigned char>(c)]; };
+  std::size_t pad = in[len - 1] == '=' ? (in[len - 2] == '=' ? 2 : 1) : 0;
+  char* o = out;
+  for (std::size_t i = 0; i < len; i += 4) {
+    const bool last = i + 4 == len;
+    const int a = value(in[i]), b = value(in[i + 1]);
+    const int c = last && pad == 2 ? 0 : value(in[i + 2]);
+    const int d = last && pad >= 1 ? 0 : value(in[i + 3]);
+    if ((a | b | c | d) < 0) return -1;
+    const std::uint32_t n = (a << 18) | (b << 12) | (c << 6) | d;
+    *o++ = static_cast<char>(n >> 16);
+    *o++ = static_cast<char>((n >> 8) & 0xFF);
+    *o++ = static_cast<char>(n & 0xFF);
   }
-  return true;
+  return static_cast<long>(o - out) - static_cast<long>(pad);
 }
 
 }  // namespace
@@ -46,57 +47,91 @@ bool decode_base64(std::string_view in, std::string& out) {
 Result<RankTable, std::string> RankTable::parse(std::string_view text) {
   // One pass to size the table: the published files have one token per line.
   std::size_t lines = 0;
-  for (char c : text) lines += c == '\n';
+  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));
+       ++p)
+    ++lines;
   if (!text.empty() && text.back() != '\n') ++lines;
 
+  static std::atomic<std::uint32_t> last_id{0};
   RankTable table;
+  table.id_ = ++last_id;
   table.slots_.assign(std::bit_ceil(std::max<std::size_t>(lines * 2, 16)), Slot{0, kNoRank, 0});
   table.mask_ = table.slots_.size() - 1;
-  table.bytes_.reserve(text.size() * 3 / 4);
+  table.shift_ = 64 - static_cast<unsigned>(std::countr_zero(table.slots_.size()));
+  table.bytes_.resize(text.size() / 4 * 3 + 3);  // more than all tokens' bytes
   table.pair_ranks_.assign(1 << 16, kNoRank);
 
+  // Inserting touches one random slot per token, a likely cache miss. So
+  // each line's slot is prefetched when the line is read and the entry goes
+  // in kAhead lines later, by which time the slot has arrived.
+  constexpr std::size_t kAhead = 32;
+  struct Pending {
+    std::size_t slot;
+    Slot entry;
+  };
+  Pending ring[kAhead];
+  std::size_t used = 0;  // bytes of bytes_ filled
   std::size_t line_number = 0;
-  std::string token;
-  for (std::size_t pos = 0; pos < text.size();) {
+  const auto insert_from_ring = [&](std::size_t line) {
+    const Pending& p = ring[line % kAhead];
+    return table.insert(p.slot, p.entry);
+  };
+
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
     ++line_number;
-    std::size_t eol = text.find('\n', pos);
-    if (eol == std::string_view::npos) eol = text.size();
-    const std::string_view line = text.substr(pos, eol - pos);
-    pos = eol + 1;
     const auto bad = [&] {
       return fail("line " + std::to_string(line_number) + " is not a \"base64 rank\" entry");
     };
-    const std::size_t space = line.find(' ');
-    if (space == std::string_view::npos) return bad();
-    std::uint32_t rank = 0;
-    const char* rank_end = line.data() + line.size();
-    auto [ptr, ec] = std::from_chars(line.data() + space + 1, rank_end, rank);
-    if (ec != std::errc{} || ptr != rank_end || rank == kNoRank || space + 1 == line.size()) return bad();
-    token.clear();
-    if (!decode_base64(line.substr(0, space), token)) return bad();
-    if (token.size() > 255 || table.bytes_.size() + token.size() >= (std::size_t{1} << 24))
+    const char* space = p;
+    while (space < end && *space != ' ' && *space != '\n') ++space;
+    if (space == end || *space != ' ') return bad();
+    std::uint64_t rank = 0;
+    const char* newline = space + 1;
+    for (; newline < end && *newline != '\n'; ++newline) {
+      if (*newline < '0' || *newline > '9' || newline - space > 10) return bad();
+      rank = rank * 10 + static_cast<unsigned>(*newline - '0');
+    }
+    if (newline == space + 1 || rank >= kNoRank) return bad();
+    const long len = decode_base64(p, static_cast<std::size_t>(space - p), table.bytes_.data() + used);
+    if (len <= 0) return bad();
+    if (len > 255 || used + static_cast<std::size_t>(len) >= (std::size_t{1} << 24))
       return fail("line " + std::to_string(line_number) + " holds a token longer than this table supports");
-    if (!table.insert(token, rank))
-      return fail("line " + std::to_string(line_number) + " repeats a token");
+    p = newline + 1;
+
+    const auto* bytes = reinterpret_cast<const unsigned char*>(table.bytes_.data() + used);
+    const auto n = static_cast<std::size_t>(len);
+    const std::uint64_t head = load_head(bytes, n);
+    const std::uint64_t tail = n > 8 ? load8(bytes + n - 8) : 0;
+    const std::size_t slot = table.slot_of(head, tail, n);
+    __builtin_prefetch(&table.slots_[slot], 1);
+    if (line_number > kAhead && !insert_from_ring(line_number - kAhead))
+      return fail("line " + std::to_string(line_number - kAhead) + " repeats a token");
+    ring[line_number % kAhead] = {slot, Slot{head, static_cast<std::uint32_t>(rank), static_cast<std::uint32_t>(used << 8 | n)}};
+    used += n;
+    table.max_len_ = std::max(table.max_len_, n);
   }
+  for (std::size_t line = line_number > kAhead ? line_number - kAhead + 1 : 1; line <= line_number; ++line)
+    if (!insert_from_ring(line)) return fail("line " + std::to_string(line) + " repeats a token");
+  table.bytes_.resize(used);
+  table.bytes_.shrink_to_fit();
   return table;
 }
 
-bool RankTable::insert(std::string_view token, std::uint32_t rank) {
-  const auto* p = reinterpret_cast<const unsigned char*>(token.data());
-  const std::size_t len = token.size();
-  if (find(p, len) != kNoRank) return false;
-  const std::uint64_t head = load_head(p, len);
-  const std::uint64_t tail = len > 8 ? load8(p + len - 8) : 0;
-  std::size_t i = hash(head, tail, len) & mask_;
-  while (slots_[i].rank != kNoRank) i = (i + 1) & mask_;
-  slots_[i] = Slot{head, rank, static_cast<std::uint32_t>(bytes_.size() << 8 | len)};
-  bytes_.append(token);
-  if (len == 2) pair_ranks_[(std::size_t{p[0]} << 8) | p[1]] = rank;
-  max_len_ = std::max(max_len_, len);
+bool RankTable::insert(std::size_t i, const Slot& entry) {
+  const std::size_t len = entry.where & 0xFF;
+  const char* bytes = bytes_.data() + (entry.where >> 8);
+  for (; slots_[i].rank != kNoRank; i = (i + 1) & mask_) {
+    const Slot& other = slots_[i];
+    if (other.head == entry.head && (other.where & 0xFF) == len &&
+        std::memcmp(bytes_.data() + (other.where >> 8), bytes, len) == 0)
+      return false;
+  }
+  slots_[i] = entry;
+  if (len == 2) pair_ranks_[(std::size_t{static_cast<unsigned char>(bytes[0])} << 8) | static_cast<unsigned char>(bytes[1])] = entry.rank;
   ++size_;
   return true;
 }
 
 }  // namespace quillmere::tokens
-

@@ -22,23 +22,37 @@ class RankTable {
   // Parses "base64 rank\n" lines. Fails on anything malformed or duplicated.
   static Result<RankTable, std::string> parse(std::string_view text);
 
-  std::uint32_t find(const unsigned char* p, std::size_t len) const {
+  // A lookup in two steps, so that callers can start fetching the slot from
+  // memory (prefetch) well before they need the answer.
+  struct Probe {
+    std::uint64_t head;
+    std::size_t slot;
+  };
+  Probe probe(const unsigned char* p, std::size_t len) const {
+    if (len == 2 || len > max_len_) return {0, 0};
+    const std::uint64_t head = load_head(p, len);
+    return {head, slot_of(head, len > 8 ? load8(p + len - 8) : 0, len)};
+  }
+  void prefetch(const Probe& probe) const { __builtin_prefetch(&slots_[probe.slot]); }
+  std::uint32_t find(const Probe& probe, const unsigned char* p, std::size_t len) const {
     if (len == 2) return pair_ranks_[(std::size_t{p[0]} << 8) | p[1]];
     if (len > max_len_) return kNoRank;
-    const std::uint64_t head = load_head(p, len);
-    const std::uint64_t tail = len > 8 ? load8(p + len - 8) : 0;
-    for (std::size_t i = hash(head, tail, len) & mask_;; i = (i + 1) & mask_) {
+    for (std::size_t i = probe.slot;; i = (i + 1) & mask_) {
       const Slot& slot = slots_[i];
       if (slot.rank == kNoRank) return kNoRank;
-      if (slot.head == head && (slot.where & 0xFF) == len &&
+      if (slot.head == probe.head && (slot.where & 0xFF) == len &&
           (len <= 8 || std::memcmp(bytes_.data() + (slot.where >> 8) + 8, p + 8, len - 8) == 0))
         return slot.rank;
     }
   }
+
+  std::uint32_t find(const unsigned char* p, std::size_t len) const { return find(probe(p, len), p, len); }
   std::uint32_t find(std::string_view bytes) const {
     return find(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   }
 
+  // Distinct for every table made in this process (never 0).
+  std::uint32_t id() const { return id_; }
   std::size_t size() const { return size_; }
   std::size_t max_token_length() const { return max_len_; }
 
@@ -67,15 +81,21 @@ class RankTable {
     return std::uint64_t{p[0]} | (std::uint64_t{p[len / 2]} << (8 * (len / 2))) |
            (std::uint64_t{p[len - 1]} << (8 * (len - 1)));
   }
-  static std::size_t hash(std::uint64_t head, std::uint64_t tail, std::size_t len) {
-    std::uint64_t h = (head ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ len) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+  // Multiplicative hashing, keeping the product's high bits, which depend on
+  // every bit of the key (the low bits would see only its first bytes).
+  std::size_t slot_of(std::uint64_t head, std::uint64_t tail, std::size_t len) const {
+    const std::uint64_t key = head ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ (std::uint64_t{len} << 59);
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
   }
 
-  bool insert(std::string_view token, std::uint32_t rank);
+  // Puts entry (whose bytes are in bytes_) at or after slot i; false if the
+  // same token is there already.
+  bool insert(std::size_t i, const Slot& entry);
 
+  std::uint32_t id_ = 0;
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
+  unsigned shift_ = 64;  // 64 - log2(slots)
   std::size_t size_ = 0;
   std::size_t max_len_ = 0;
   std::string bytes_;                    // all tokens' bytes, back to back

@@ -1,0 +1,133 @@
+// Token counting: throughput on real text, the one-long-piece worst case,
+// the first load of an encoding, and batch scaling.
+//
+// The corpus is gathered by bench/tokens/corpus.mjs (bench/tokens/compare.mjs
+// runs it and compares with other tokenizers); without it the corpus cases
+// are skipped. QUILL_TOKENS_CORPUS may name another corpus file.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tokens/count_tokens.hpp"
+#include "tokens/encoding_registry.hpp"
+
+namespace {
+
+using namespace quillmere::tokens;
+
+const std::string kSourceDir = QUILL_SOURCE_DIR;
+
+struct Corpus {
+  std::vector<std::string> docs;
+  std::size_t bytes = 0;
+};
+
+const Corpus& corpus() {
+  static const Corpus loaded = [] {
+    Corpus c;
+    const char* path = std::getenv("QUILL_TOKENS_CORPUS");
+    std::ifstream in(path ? path : kSourceDir + "/bench/tokens/corpus/docs.bin", std::ios::binary);
+    std::string header;
+    while (std::getline(in, header)) {
+      std::string doc(std::stoul(header), '\0');
+      in.read(doc.data(), static_cast<std::streamsize>(doc.size()));
+      c.bytes += doc.size();
+      c.docs.push_back(std::move(doc));
+    }
+    return c;
+  }();
+  return loaded;
+}
+
+void setup(const benchmark::State&) { set_encoding_directory(kSourceDir + "/python/quillmere_ai/encodings"); }
+
+const char* model_for(std::int64_t encoding) { return encoding == 0 ? "gpt-4" : "gpt-4o"; }
+const char* label_for(std::int64_t encoding) { return encoding == 0 ? "cl100k_base" : "o200k_base"; }
+
+// One thread, document by document, as a caller counting its texts would.
+void BM_Corpus(benchmark::State& state) {
+  const Corpus& c = corpus();
+  if (c.docs.empty()) {
+    state.SkipWithError("no corpus: run node bench/tokens/corpus.mjs first");
+    return;
+  }
+  const char* model = model_for(state.range(0));
+  std::size_t tokens = 0;
+  for (auto _ : state) {
+    tokens = 0;
+    for (const std::string& doc : c.docs) tokens += count_tokens(doc, model).value();
+    benchmark::DoNotOptimize(tokens);
+  }
+  state.SetLabel(label_for(state.range(0)));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.bytes));
+  state.counters["tokens"] = static_cast<double>(tokens);
+}
+BENCHMARK(BM_Corpus)->Setup(setup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// One piece of n identical letters: the merge's worst case.
+void BM_IdenticalLetters(benchmark::State& state) {
+  const std::string text(static_cast<std::size_t>(state.range(1)), 'a');
+  const char* model = model_for(state.range(0));
+  std::size_t tokens = 0;
+  for (auto _ : state) {
+    tokens = count_tokens(text, model).value();
+    benchmark::DoNotOptimize(tokens);
+  }
+  state.SetLabel(label_for(state.range(0)));
+  state.counters["tokens"] = static_cast<double>(tokens);
+}
+BENCHMARK(BM_IdenticalLetters)
+    ->Setup(setup)
+    ->ArgsProduct({{0, 1}, {10000, 100000, 200000, 1000000}})
+    ->Unit(benchmark::kMillisecond);
+
+// A fresh load: read and hash the files, parse the rank table.
+void BM_Load(benchmark::State& state) {
+  const std::string directory = kSourceDir + "/python/quillmere_ai/encodings";
+  for (auto _ : state) {
+    auto encoding = load_encoding(directory, label_for(state.range(0)));
+    if (!encoding) {
+      state.SkipWithError(encoding.error().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(encoding->get());
+  }
+  state.SetLabel(label_for(state.range(0)));
+}
+BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 10,000 texts (the corpus cut into pieces of about 2 kB) in one batch call;
+// run under taskset with fewer cores to see the scaling.
+void BM_Batch(benchmark::State& state) {
+  const Corpus& c = corpus();
+  if (c.docs.empty()) {
+    state.SkipWithError("no corpus: run node bench/tokens/corpus.mjs first");
+    return;
+  }
+  static const std::vector<std::string_view> texts = [&] {
+    std::vector<std::string_view> out;
+    for (const std::string& doc : c.docs)
+      for (std::size_t pos = 0; pos < doc.size() && out.size() < 10000; pos += 2000) {
+        std::size_t end = std::min(doc.size(), pos + 2000);
+        while (end < doc.size() && (static_cast<unsigned char>(doc[end]) & 0xC0) == 0x80) ++end;  // whole characters
+        out.push_back(std::string_view(doc).substr(pos, end - pos));
+        pos = end - 2000;
+      }
+    return out;
+  }();
+  std::size_t bytes = 0;
+  for (std::string_view t : texts) bytes += t.size();
+  const char* model = model_for(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(count_tokens_batch(texts, model).value());
+  state.SetLabel(std::string(label_for(state.range(0))) + ", " + std::to_string(texts.size()) + " texts");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_Batch)->Setup(setup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
