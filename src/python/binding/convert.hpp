@@ -229,6 +229,20 @@ PyResult<PyObject*> to_py(const std::vector<P>& values) {
   return list.release();
 }
 
+// A vector handed over whole: its records move into their objects.
+template <class P>
+  requires(!std::is_reference_v<P>)
+PyResult<PyObject*> to_py(std::vector<P>&& values) {
+  Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(values.size())));
+  if (!list) return raise_from_interpreter();
+  for (size_t i = 0; i < values.size(); ++i) {
+    auto item = to_py(std::move(values[i]));
+    if (!item) return raised;
+    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), *item);
+  }
+  return list.release();
+}
+
 template <class P, class Compare>
 PyResult<PyObject*> to_py(const std::map<std::string, P, Compare>& entries) {
   Ref dict = Ref::steal(PyDict_New());
