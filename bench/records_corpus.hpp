@@ -1,7 +1,7 @@
 #pragma once
 // A corpus of realistic decisions for the JSON benchmarks: a prompt of a few
 // hundred words, a customer object, a response, a label with confidence,
-// model parameters, an agent with tool calls and a handful of tags; 2 to 5 KB
+// model parameters, an agent with tool calls and a handful of tags; 3 to 6 KB
 // of JSON each. Deterministic for a given seed.
 #include <random>
 #include <string>
@@ -76,7 +76,7 @@ class CorpusMaker {
 
   std::vector<records::DecisionSnapshot> decisions(size_t count) {
     std::vector<records::DecisionSnapshot> out;
-    for (size_t i = 0; i < count; ++i) out.push_back(decision(200 + below(300)));
+    for (size_t i = 0; i < count; ++i) out.push_back(decision(100 + below(200)));
     return out;
   }
 

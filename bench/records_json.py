@@ -148,7 +148,7 @@ def sample_decision(q, words):
 
 
 def builder_section(q, rounds, core):
-    d, as_dict = sample_decision(q, 20)
+    d, as_dict = sample_decision(q, 9)
     size = len(json.dumps(as_dict, separators=(",", ":"), ensure_ascii=False).encode("utf-8"))
     number = 20000
 

@@ -76,8 +76,9 @@ BENCHMARK(BM_ReadDecisions);
 
 // A decision of about 2 KB, as the Python builder benchmark uses.
 records::DecisionSnapshot two_kilobyte_decision() {
-  bench::CorpusMaker maker(7);
-  records::DecisionSnapshot d = maker.decision(40);
+  records::DecisionSnapshot d = bench::CorpusMaker(7).decision(8);
+  d.agent->tool_calls.erase(d.agent->tool_calls.begin() + 1, d.agent->tool_calls.end());
+  d.update_checksum();
   return d;
 }
 

@@ -5,30 +5,18 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "error_place.hpp"
 #include "records/json_form.hpp"
 
 namespace {
 
 using namespace quillmere;
 
-bool place_inside(std::string_view text, const json::ReadError& e) {
-  size_t line = 1, line_start = 0;
-  for (size_t i = 0; i < text.size() && line < e.line; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      line_start = i + 1;
-    }
-  }
-  size_t line_end = text.find('\n', line_start);
-  size_t length = (line_end == std::string_view::npos ? text.size() : line_end) - line_start;
-  return line == e.line && e.column <= length;
-}
-
 template <class Read>
 void check(std::string_view text, Read read) {
   auto result = read(text);
   if (!result) {
-    if (result.error().message.empty() || !place_inside(text, result.error())) std::abort();
+    if (result.error().message.empty() || !records::testing::is_place_in(text, result.error())) std::abort();
     return;
   }
   std::string written = records::to_json(*result);

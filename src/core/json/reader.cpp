@@ -346,42 +346,38 @@ bool Reader::skip_number() {
   return true;
 }
 
-int Reader::next_element(bool& first) {
-  int c = peek_token();
-  if (c == ']') return 0;
+// Before an element or member: 0 at the closing bracket, -1 on error, else 1
+// with `c` the first byte of what follows (past the comma after the first).
+int Reader::before_member(char close, bool& first, int& c) {
+  const bool list = close == ']';
+  c = peek_token();
+  if (c == close) return 0;
   if (c == ',' && !first) {
     eat();
     c = peek_token();
   } else if (c != kEnd) {
-    if (!first) return fail_at_peek("expected `,` or `]`"), -1;
+    if (!first) return fail_at_peek(list ? "expected `,` or `]`" : "expected `,` or `}`"), -1;
     first = false;
   } else {
-    return fail_at_peek("EOF while parsing a list"), -1;
+    return fail_at_peek(list ? "EOF while parsing a list" : "EOF while parsing an object"), -1;
   }
-  if (c == ']') return fail_at_peek("trailing comma"), -1;
+  if (c == close) return fail_at_peek("trailing comma"), -1;
   if (c == kEnd) return fail_at_peek("EOF while parsing a value"), -1;
   return 1;
 }
 
+int Reader::next_element(bool& first) {
+  int c;
+  return before_member(']', first, c);
+}
+
 int Reader::next_key(bool& first, std::string_view& key) {
-  int c = peek_token();
-  if (c == '}') return 0;
-  if (c == ',' && !first) {
-    eat();
-    c = peek_token();
-  } else if (c != kEnd) {
-    if (!first) return fail_at_peek("expected `,` or `}`"), -1;
-    first = false;
-  } else {
-    return fail_at_peek("EOF while parsing an object"), -1;
-  }
-  if (c == '"') {
-    eat();
-    return read_string_body(key) ? 1 : -1;
-  }
-  if (c == '}') return fail_at_peek("trailing comma"), -1;
-  if (c == kEnd) return fail_at_peek("EOF while parsing a value"), -1;
-  return fail_at_peek("key must be a string"), -1;
+  int c;
+  int r = before_member('}', first, c);
+  if (r <= 0) return r;
+  if (c != '"') return fail_at_peek("key must be a string"), -1;
+  eat();
+  return read_string_body(key) ? 1 : -1;
 }
 
 bool Reader::expect_colon() {

@@ -99,6 +99,7 @@ class Reader {
   bool invalid_type(std::string_view expected);
 
  private:
+  int before_member(char close, bool& first, int& c);
   bool read_escape(bool decode);
   bool read_hex4(uint16_t& out);
   bool skip_string_body();

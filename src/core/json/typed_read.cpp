@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace quillmere::json {
 namespace {
@@ -31,6 +32,21 @@ bool invalid_value(Reader& in, const Number& n, std::string_view expected) {
 bool invalid_number_type(Reader& in, const Number& n, std::string_view expected) {
   in.fail_unplaced("invalid type: " + n.describe() + ", expected " + std::string(expected));
   in.place_error();
+  return false;
+}
+
+template <class Float>
+bool read_float(Reader& in, Float& out, std::string_view expected) {
+  Number n;
+  switch (read_number_token(in, n, expected, true)) {
+    case NumberStart::Number:
+      // Integers round to the float type directly, floats through the double they were read as.
+      if constexpr (std::is_same_v<Float, float>) out = n.as_float();
+      else out = n.as_double();
+      return true;
+    case NumberStart::Null: out = std::numeric_limits<Float>::quiet_NaN(); return true;
+    case NumberStart::Failed: break;
+  }
   return false;
 }
 
@@ -80,25 +96,8 @@ bool read_i64(Reader& in, int64_t& out) {
   return invalid_number_type(in, n, "i64");
 }
 
-bool read_f64(Reader& in, double& out) {
-  Number n;
-  switch (read_number_token(in, n, "f64", true)) {
-    case NumberStart::Number: out = n.as_double(); return true;
-    case NumberStart::Null: out = std::numeric_limits<double>::quiet_NaN(); return true;
-    case NumberStart::Failed: break;
-  }
-  return false;
-}
-
-bool read_f32(Reader& in, float& out) {
-  Number n;
-  switch (read_number_token(in, n, "f32", true)) {
-    case NumberStart::Number: out = n.as_float(); return true;
-    case NumberStart::Null: out = std::numeric_limits<float>::quiet_NaN(); return true;
-    case NumberStart::Failed: break;
-  }
-  return false;
-}
+bool read_f64(Reader& in, double& out) { return read_float(in, out, "f64"); }
+bool read_f32(Reader& in, float& out) { return read_float(in, out, "f32"); }
 
 bool read_uuid(Reader& in, Uuid& out) {
   std::string_view text;

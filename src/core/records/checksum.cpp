@@ -15,11 +15,20 @@ std::string& scratch_buffer() {
   return buffer;
 }
 
+// Hashes the buffer, then lets go of it if one huge record grew it, so that a
+// thread does not keep that much memory for good.
+std::string hash_and_release(std::string& text) {
+  std::string digest = sha256_hex(text);
+  constexpr size_t kKept = 256 * 1024;
+  if (text.capacity() > kKept) std::string().swap(text);
+  return digest;
+}
+
 template <class Record>
 std::string checksum_of(const Record& record) {
   std::string& text = scratch_buffer();
   append_json(text, record);
-  return sha256_hex(text);
+  return hash_and_release(text);
 }
 
 }  // namespace
@@ -36,7 +45,7 @@ std::string fingerprint(const DecisionSnapshot& decision) {
     json::append_value(text, input.value);
   }
   if (decision.model_parameters) text += decision.model_parameters->model_name;
-  return sha256_hex(text);
+  return hash_and_release(text);
 }
 
 }  // namespace quillmere::records

@@ -7,27 +7,13 @@
 #include <chrono>
 #include <random>
 
+#include "error_place.hpp"
 #include "random_records.hpp"
 #include "record_samples.hpp"
 #include "records/json_form.hpp"
 
 namespace quillmere::records {
 namespace {
-
-// Whether (line, column) is a place in `text`: an existing line, at most its length.
-bool is_place_in(std::string_view text, const json::ReadError& e) {
-  size_t line = 1, line_start = 0;
-  for (size_t i = 0; i < text.size() && line < e.line; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      line_start = i + 1;
-    }
-  }
-  if (line != e.line) return false;
-  size_t line_end = text.find('\n', line_start);
-  size_t length = (line_end == std::string_view::npos ? text.size() : line_end) - line_start;
-  return e.column <= length;
-}
 
 class Mutator {
  public:
@@ -70,7 +56,7 @@ void check(const std::string& text, Read read) {
     ASSERT_EQ(to_json(*again), written);
   } else {
     ASSERT_FALSE(result.error().message.empty());
-    ASSERT_TRUE(is_place_in(text, result.error())) << result.error().display() << "\nin: " << text;
+    ASSERT_TRUE(testing::is_place_in(text, result.error())) << result.error().display() << "\nin: " << text;
   }
 }
 
