@@ -99,7 +99,7 @@ bool read_snapshot_type(Reader& in, SnapshotType& out) {
   return in.fail_here(c == Reader::kEnd ? "EOF while parsing an object" : "expected value");
 }
 
-const json::Shape<SnapshotMetadata, 6> kMetadataShape{
+constexpr json::Shape<SnapshotMetadata, 6> kMetadataShape{
     "struct SnapshotMetadata", "struct SnapshotMetadata with 6 elements",
     {{{"snapshot_id", kRequired, [](Reader& in, SnapshotMetadata& r) { return json::read_uuid(in, r.snapshot_id); }},
       {"timestamp", kRequired, [](Reader& in, SnapshotMetadata& r) { return json::read_timestamp(in, r.timestamp); }},
@@ -108,14 +108,14 @@ const json::Shape<SnapshotMetadata, 6> kMetadataShape{
       {"created_by", kOptional, [](Reader& in, SnapshotMetadata& r) { return read_optional_string(in, r.created_by); }},
       {"checksum", kOptional, [](Reader& in, SnapshotMetadata& r) { return read_optional_string(in, r.checksum); }}}}};
 
-const json::Shape<Input, 4> kInputShape{
+constexpr json::Shape<Input, 4> kInputShape{
     "struct Input", "struct Input with 4 elements",
     {{{"name", kRequired, [](Reader& in, Input& r) { return read_string(in, r.name); }},
       {"value", kRequired, [](Reader& in, Input& r) { return read_value(in, r.value); }},
       {"data_type", kRequired, [](Reader& in, Input& r) { return read_string(in, r.data_type); }},
       {"schema_version", kDefaulted, [](Reader& in, Input& r) { return read_string(in, r.schema_version); }}}}};
 
-const json::Shape<Output, 5> kOutputShape{
+constexpr json::Shape<Output, 5> kOutputShape{
     "struct Output", "struct Output with 5 elements",
     {{{"name", kRequired, [](Reader& in, Output& r) { return read_string(in, r.name); }},
       {"value", kRequired, [](Reader& in, Output& r) { return read_value(in, r.value); }},
@@ -123,7 +123,7 @@ const json::Shape<Output, 5> kOutputShape{
       {"confidence", kOptional, [](Reader& in, Output& r) { return read_optional_f64(in, r.confidence); }},
       {"schema_version", kDefaulted, [](Reader& in, Output& r) { return read_string(in, r.schema_version); }}}}};
 
-const json::Shape<ModelParameters, 6> kModelParametersShape{
+constexpr json::Shape<ModelParameters, 6> kModelParametersShape{
     "struct ModelParameters", "struct ModelParameters with 6 elements",
     {{{"model_name", kRequired, [](Reader& in, ModelParameters& r) { return read_string(in, r.model_name); }},
       {"model_version", kOptional, [](Reader& in, ModelParameters& r) { return read_optional_string(in, r.model_version); }},
@@ -132,7 +132,7 @@ const json::Shape<ModelParameters, 6> kModelParametersShape{
       {"hyperparameters", kDefaulted, [](Reader& in, ModelParameters& r) { return read_value_map(in, r.hyperparameters); }},
       {"weights_hash", kOptional, [](Reader& in, ModelParameters& r) { return read_optional_string(in, r.weights_hash); }}}}};
 
-const json::Shape<ExecutionContext, 5> kContextShape{
+constexpr json::Shape<ExecutionContext, 5> kContextShape{
     "struct ExecutionContext", "struct ExecutionContext with 5 elements",
     {{{"runtime_version", kOptional, [](Reader& in, ExecutionContext& r) { return read_optional_string(in, r.runtime_version); }},
       {"dependencies", kDefaulted, [](Reader& in, ExecutionContext& r) { return read_string_map(in, r.dependencies); }},
@@ -140,7 +140,7 @@ const json::Shape<ExecutionContext, 5> kContextShape{
       {"environment_variables", kDefaulted, [](Reader& in, ExecutionContext& r) { return read_string_map(in, r.environment_variables); }},
       {"hardware_info", kDefaulted, [](Reader& in, ExecutionContext& r) { return read_value_map(in, r.hardware_info); }}}}};
 
-const json::Shape<HardwareMetadata, 6> kHardwareShape{
+constexpr json::Shape<HardwareMetadata, 6> kHardwareShape{
     "struct HardwareMetadata", "struct HardwareMetadata with 6 elements",
     {{{"device_type", kRequired, [](Reader& in, HardwareMetadata& r) { return read_string(in, r.device_type); }},
       {"device_name", kRequired, [](Reader& in, HardwareMetadata& r) { return read_string(in, r.device_name); }},
@@ -149,14 +149,14 @@ const json::Shape<HardwareMetadata, 6> kHardwareShape{
       {"provider", kRequired, [](Reader& in, HardwareMetadata& r) { return read_string(in, r.provider); }},
       {"metadata", kDefaulted, [](Reader& in, HardwareMetadata& r) { return read_value_map(in, r.metadata); }}}}};
 
-const json::Shape<ToolCallMetadata, 4> kToolCallShape{
+constexpr json::Shape<ToolCallMetadata, 4> kToolCallShape{
     "struct ToolCallMetadata", "struct ToolCallMetadata with 4 elements",
     {{{"tool_id", kRequired, [](Reader& in, ToolCallMetadata& r) { return read_string(in, r.tool_id); }},
       {"tool_name", kRequired, [](Reader& in, ToolCallMetadata& r) { return read_string(in, r.tool_name); }},
       {"arguments", kRequired, [](Reader& in, ToolCallMetadata& r) { return read_string(in, r.arguments); }},
       {"result", kOptional, [](Reader& in, ToolCallMetadata& r) { return read_optional_string(in, r.result); }}}}};
 
-const json::Shape<AgentMetadata, 5> kAgentShape{
+constexpr json::Shape<AgentMetadata, 5> kAgentShape{
     "struct AgentMetadata", "struct AgentMetadata with 5 elements",
     {{{"agent_id", kRequired, [](Reader& in, AgentMetadata& r) { return read_string(in, r.agent_id); }},
       {"role", kRequired, [](Reader& in, AgentMetadata& r) { return read_string(in, r.role); }},
@@ -164,20 +164,20 @@ const json::Shape<AgentMetadata, 5> kAgentShape{
       {"tool_calls", kDefaulted, [](Reader& in, AgentMetadata& r) { return json::read_list(in, r.tool_calls, blank_tool_call(), read_nested<ToolCallMetadata>); }},
       {"metadata", kDefaulted, [](Reader& in, AgentMetadata& r) { return read_value_map(in, r.metadata); }}}}};
 
-const json::Shape<Scorecard, 3> kScorecardShape{
+constexpr json::Shape<Scorecard, 3> kScorecardShape{
     "struct Scorecard", "struct Scorecard with 3 elements",
     {{{"metrics", kRequired, [](Reader& in, Scorecard& r) { return read_f64_map(in, r.metrics); }},
       {"weights", kRequired, [](Reader& in, Scorecard& r) { return read_f64_map(in, r.weights); }},
       {"metadata", kRequired, [](Reader& in, Scorecard& r) { return read_value_map(in, r.metadata); }}}}};
 
-const json::Shape<ExperimentMetadata, 4> kExperimentShape{
+constexpr json::Shape<ExperimentMetadata, 4> kExperimentShape{
     "struct ExperimentMetadata", "struct ExperimentMetadata with 4 elements",
     {{{"experiment_id", kRequired, [](Reader& in, ExperimentMetadata& r) { return read_string(in, r.experiment_id); }},
       {"run_index", kRequired, [](Reader& in, ExperimentMetadata& r) { return json::read_u32(in, r.run_index); }},
       {"total_runs", kRequired, [](Reader& in, ExperimentMetadata& r) { return json::read_u32(in, r.total_runs); }},
       {"tags", kDefaulted, [](Reader& in, ExperimentMetadata& r) { return read_string_map(in, r.tags); }}}}};
 
-const json::Shape<DecisionSnapshot, 15> kDecisionShape{
+constexpr json::Shape<DecisionSnapshot, 15> kDecisionShape{
     "struct DecisionSnapshot", "struct DecisionSnapshot with 15 elements",
     {{{"metadata", kRequired, [](Reader& in, DecisionSnapshot& r) { return read_json(in, r.metadata); }},
       {"context", kRequired, [](Reader& in, DecisionSnapshot& r) { return read_json(in, r.context); }},
@@ -195,7 +195,7 @@ const json::Shape<DecisionSnapshot, 15> kDecisionShape{
       {"hardware", kOptional, [](Reader& in, DecisionSnapshot& r) { return json::read_optional(in, r.hardware, blank_hardware(), read_nested<HardwareMetadata>); }},
       {"tags", kDefaulted, [](Reader& in, DecisionSnapshot& r) { return read_string_map(in, r.tags); }}}}};
 
-const json::Shape<Snapshot, 3> kSnapshotShape{
+constexpr json::Shape<Snapshot, 3> kSnapshotShape{
     "struct Snapshot", "struct Snapshot with 3 elements",
     {{{"metadata", kRequired, [](Reader& in, Snapshot& r) { return read_json(in, r.metadata); }},
       {"decisions", kRequired, [](Reader& in, Snapshot& r) { return json::read_list(in, r.decisions, DecisionSnapshot(), read_nested<DecisionSnapshot>); }},
