@@ -248,3 +248,11 @@ def test_killed_writer_loses_no_returned_save(db_path):
     assert set(returned) <= stored
     reopened = _core.SqliteBackend(db_path)
     assert reopened.load_decision(returned[-1]).function_name.startswith("k-")
+
+
+@pytest.mark.parametrize("given, written", [(0.1, "0.1"), (16, "16.0"), (1e40, "null"), (3.4028235e38, "3.4028235e+38"), (1e-6, "0.000001")])
+def test_vram_is_stored_as_a_32_bit_float(db_path, given, written):
+    backend = _core.SqliteBackend(db_path)
+    backend.save_decision(_core.DecisionSnapshot("f").with_hardware(_core.HardwareMetadata("gpu", "x").with_vram(given)))
+    [(_, _, data, _, _, _)] = rows(db_path)
+    assert f'"vram_gb":{written},' in data
