@@ -108,6 +108,9 @@ def main():
     calls = 20000
     module_health, _ = best_of(5, lambda: [backend.health_check() for _ in range(calls)])
     sqlite_select, _ = best_of(5, lambda: [connection.execute("SELECT 1").fetchone() for _ in range(calls)])
+    # The module prepares every statement anew; sqlite3 without its statement cache does the same.
+    uncached = sqlite3.connect(query_db, cached_statements=0)
+    uncached_select, _ = best_of(5, lambda: [uncached.execute("SELECT 1").fetchone() for _ in range(calls)])
 
     print(f"{'operation':<34}{'quillmere_ai':>16}{'python sqlite3':>16}{'ratio':>10}")
     print(f"{'save_decision (per second)':<34}{args.saves / module_save:>16.0f}{args.saves / sqlite_save:>16.0f}"
@@ -116,6 +119,8 @@ def main():
           f"{sqlite_query / module_query:>9.2f}x")
     print(f"{'health_check vs SELECT 1 (us)':<34}{module_health / calls * 1e6:>16.2f}"
           f"{sqlite_select / calls * 1e6:>16.2f}{module_health / sqlite_select:>9.2f}x cost")
+    print(f"{'  (sqlite3 without statement cache)':<34}{'':>16}{uncached_select / calls * 1e6:>16.2f}"
+          f"{module_health / uncached_select:>9.2f}x cost")
     for leftover in folder.iterdir():
         leftover.unlink()
     folder.rmdir()
