@@ -21,8 +21,10 @@ echo "== Python tests"
 
 [ "$mode" = quick ] && exit 0
 
-echo "== Python tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== C++ and Python tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/build.sh asan
+ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 asan_runtime="$(gcc -print-file-name=libasan.so)"
 ubsan_runtime="$(gcc -print-file-name=libubsan.so)"
 # The interpreter is not instrumented: preload the runtimes; its own
