@@ -74,3 +74,18 @@ def test_text_signatures():
 def test_properties_are_read_only():
     with pytest.raises(AttributeError):
         _core.Input("x", 1, "int").name = "y"
+
+
+def test_a_second_interpreter_cannot_import_the_module():
+    from run_isolated import run_isolated
+
+    run_isolated("""
+    import _xxsubinterpreters as interpreters
+    import quillmere_ai._core
+    interpreter = interpreters.create()
+    try:
+        interpreters.run_string(interpreter, "import quillmere_ai._core")
+        raise AssertionError("imported in a sub-interpreter")
+    except interpreters.RunFailedError as error:
+        assert "ImportError" in str(error) and "sub-interpreters" in str(error), error
+    """)
