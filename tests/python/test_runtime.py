@@ -3,10 +3,22 @@
 from run_isolated import run_isolated
 
 THREAD_NAMES = """
-import os
-def runtime_threads():
-    names = [open(f"/proc/self/task/{t}/comm").read().strip() for t in os.listdir("/proc/self/task")]
-    return sorted(n for n in names if n.startswith("quillmere"))
+import os, time
+def runtime_threads(expected=0):
+    # A thread that was just joined can stay listed for a moment: wait a
+    # little for the expected count before answering.
+    deadline = time.monotonic() + 2.0
+    while True:
+        names = []
+        for task in os.listdir("/proc/self/task"):
+            try:
+                names.append(open(f"/proc/self/task/{task}/comm").read().strip())
+            except FileNotFoundError:
+                pass
+        names = sorted(n for n in names if n.startswith("quillmere"))
+        if len(names) == expected or time.monotonic() > deadline:
+            return names
+        time.sleep(0.01)
 """
 
 
@@ -34,13 +46,13 @@ def test_init_starts_two_named_workers_and_a_second_init_fails():
     assert _core.init() is None
     assert _core.is_initialized() is True
     assert registered == [_core._shutdown_runtime]
-    assert runtime_threads() == ["quillmere-pytho"] * 2
+    assert runtime_threads(2) == ["quillmere-pytho"] * 2
     try:
         _core.init()
         raise AssertionError("second init succeeded")
     except RuntimeError as error:
         assert str(error) == "Global runtime already initialized"
-    assert runtime_threads() == ["quillmere-pytho"] * 2
+    assert runtime_threads(2) == ["quillmere-pytho"] * 2
     assert _core._shutdown_runtime() is None and _core.is_initialized()
     """)
 
@@ -64,7 +76,7 @@ def test_init_with_config_argument_errors_and_worker_count():
         assert str(caught) == "Worker threads cannot be set to 0"
     assert not _core.is_initialized()
     _core.init_with_config(worker_threads=3)
-    assert runtime_threads() == ["quillmere-pytho"] * 3
+    assert runtime_threads(3) == ["quillmere-pytho"] * 3
     try:
         _core.init()
         raise AssertionError("init after init_with_config succeeded")
@@ -79,7 +91,7 @@ def test_init_with_config_defaults_to_two_workers_and_registers_nothing():
     from quillmere_ai import _core
     atexit.register = lambda f: (_ for _ in ()).throw(AssertionError("registered"))
     _core.init_with_config()
-    assert runtime_threads() == ["quillmere-pytho"] * 2
+    assert runtime_threads(2) == ["quillmere-pytho"] * 2
     """)
 
 
