@@ -40,13 +40,6 @@ inline CharClass class_of(const CharClassTable& table, std::uint32_t cp) {
   return table.blocks[(std::size_t{table.block_of[cp >> 8]} << 8) | (cp & 0xFF)];
 }
 
-inline bool is_letter(CharClass c) {
-  return c == CharClass::Upper || c == CharClass::Lower || c == CharClass::OtherLetter;
-}
-inline bool is_space(CharClass c) { return c == CharClass::Space || c == CharClass::Newline; }
-// [^\s\p{L}\p{N}]
-inline bool is_other(CharClass c) { return c == CharClass::Other || c == CharClass::Mark; }
-
 struct DecodedChar {
   std::uint32_t cp;
   std::uint32_t len;  // bytes, 1..4

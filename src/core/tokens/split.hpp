@@ -25,6 +25,32 @@ namespace quillmere::tokens {
 
 enum class SplitPattern { Gpt2, Cl100k, O200k };
 
+// The character sets the patterns test, one bit each, so that every test is
+// a mask. The end of the text has none of them.
+using CharSets = std::uint8_t;
+inline constexpr CharSets kLetter = 1;      // \p{L}
+inline constexpr CharSets kNumber = 2;      // \p{N}
+inline constexpr CharSets kSpace = 4;       // \s
+inline constexpr CharSets kNewline = 8;     // [\r\n]
+inline constexpr CharSets kUpperish = 16;   // [\p{Lu}\p{Lt}\p{Lm}\p{Lo}\p{M}]
+inline constexpr CharSets kLowerish = 32;   // [\p{Ll}\p{Lm}\p{Lo}\p{M}]
+inline constexpr CharSets kOther = 64;      // [^\s\p{L}\p{N}]
+inline constexpr CharSets kPrefix = 128;    // [^\r\n\p{L}\p{N}], the optional first character of a word
+
+constexpr CharSets sets_of(CharClass c) {
+  switch (c) {
+    case CharClass::Upper: return kLetter | kUpperish;
+    case CharClass::Lower: return kLetter | kLowerish;
+    case CharClass::OtherLetter: return kLetter | kUpperish | kLowerish;
+    case CharClass::Mark: return kUpperish | kLowerish | kOther | kPrefix;
+    case CharClass::Number: return kNumber;
+    case CharClass::Space: return kSpace | kPrefix;
+    case CharClass::Newline: return kSpace | kNewline;
+    case CharClass::Other: break;
+  }
+  return kOther | kPrefix;
+}
+
 class Splitter {
  public:
   Splitter(const unsigned char* begin, const unsigned char* end)
@@ -43,40 +69,43 @@ class Splitter {
 
  private:
   struct Char {
-    CharClass cls;
-    std::uint32_t len;
+    CharSets sets;
+    std::uint32_t len;  // 0 at the end of the text
   };
 
-  // Reads the character at p; past the end it reads as a Newline of length 0,
-  // which no run and no optional prefix accepts.
+  // By byte: the sets of an ASCII character; none for the bytes of longer
+  // UTF-8 sequences, which need decoding.
+  static constexpr auto kAsciiSets = [] {
+    struct Table { CharSets sets[256]; } t{};
+    for (int i = 0; i < 128; ++i) {
+      CharClass c = CharClass::Other;
+      if (i >= 'A' && i <= 'Z') c = CharClass::Upper;
+      else if (i >= 'a' && i <= 'z') c = CharClass::Lower;
+      else if (i >= '0' && i <= '9') c = CharClass::Number;
+      else if (i == '\n' || i == '\r') c = CharClass::Newline;
+      else if (i == ' ' || (i >= '\t' && i <= '\r')) c = CharClass::Space;
+      t.sets[i] = sets_of(c);
+    }
+    return t;
+  }();
+  static constexpr CharSets kClassSets[8] = {
+      sets_of(CharClass::Other), sets_of(CharClass::Upper),  sets_of(CharClass::Lower), sets_of(CharClass::OtherLetter),
+      sets_of(CharClass::Mark),  sets_of(CharClass::Number), sets_of(CharClass::Space), sets_of(CharClass::Newline)};
+
   Char at(const unsigned char* p) const {
-    if (p >= end_) return {CharClass::Newline, 0};
-    if (*p < 0x80) return {ascii_class(*p), 1};
+    if (p >= end_) return {0, 0};
+    if (*p < 0x80) return {kAsciiSets.sets[*p], 1};
     const DecodedChar d = decode_utf8(p, end_);
-    return {class_of(table_, d.cp), d.len};
-  }
-  static CharClass ascii_class(unsigned char b) {
-    static constexpr auto kTable = [] {
-      struct T { CharClass c[128]; } t{};
-      for (int i = 0; i < 128; ++i) {
-        CharClass c = CharClass::Other;
-        if (i >= 'A' && i <= 'Z') c = CharClass::Upper;
-        else if (i >= 'a' && i <= 'z') c = CharClass::Lower;
-        else if (i >= '0' && i <= '9') c = CharClass::Number;
-        else if (i == '\n' || i == '\r') c = CharClass::Newline;
-        else if (i == ' ' || (i >= '\t' && i <= '\r')) c = CharClass::Space;
-        t.c[i] = c;
-      }
-      return t;
-    }();
-    return kTable.c[b];
+    return {kClassSets[static_cast<int>(class_of(table_, d.cp))], d.len};
   }
 
-  template <class Pred>
-  const unsigned char* run(const unsigned char* p, Pred pred) const {
+  // The end of the run of characters in any of the sets, from p.
+  const unsigned char* run(const unsigned char* p, CharSets sets) const {
     for (;;) {
+      while (p < end_ && (kAsciiSets.sets[*p] & sets)) ++p;
+      if (p >= end_ || *p < 0x80) return p;
       const Char c = at(p);
-      if (c.len == 0 || !pred(c.cls)) return p;
+      if (!(c.sets & sets)) return p;
       p += c.len;
     }
   }
@@ -84,13 +113,14 @@ class Splitter {
   const unsigned char* numbers_upto3(const unsigned char* p) const {
     for (int i = 0; i < 3; ++i) {
       const Char c = at(p);
-      if (c.cls != CharClass::Number) break;
+      if (!(c.sets & kNumber)) break;
       p += c.len;
     }
     return p;
   }
-  const unsigned char* ascii_run(const unsigned char* p, bool slash_too) const {
-    while (p < end_ && (*p == '\r' || *p == '\n' || (slash_too && *p == '/'))) ++p;
+  // [\r\n]* (with_slash: [\r\n/]*).
+  const unsigned char* newlines(const unsigned char* p, bool with_slash) const {
+    while (p < end_ && (*p == '\r' || *p == '\n' || (with_slash && *p == '/'))) ++p;
     return p;
   }
 
@@ -122,11 +152,11 @@ class Splitter {
     int count = 0;
     for (;;) {
       const Char c = at(p);
-      if (c.len == 0 || !is_space(c.cls)) break;
+      if (!(c.sets & kSpace)) break;
       last_start = p;
       p += c.len;
       ++count;
-      if (c.cls == CharClass::Newline) last_newline_end = p;
+      if (c.sets & kNewline) last_newline_end = p;
     }
     if (with_newline_rule && last_newline_end) return last_newline_end;
     if (p >= end_ || count == 1) return p;
@@ -135,43 +165,32 @@ class Splitter {
 
   const unsigned char* gpt2_piece(const unsigned char* p) const {
     if (const std::uint32_t n = contraction(p, false)) return p + n;
-    const Char c0 = at(p);
     const unsigned char* q = p;
-    CharClass cls = c0.cls;
-    if (*p == ' ') {
-      const Char c1 = at(p + 1);
-      if (c1.len != 0 && !is_space(c1.cls)) {
+    CharSets sets = at(p).sets;
+    if (*p == ' ') {  // " ?" before a letter, number or other run
+      const CharSets next = at(p + 1).sets;
+      if (next & (kLetter | kNumber | kOther)) {
         q = p + 1;
-        cls = c1.cls;
+        sets = next;
       }
     }
-    if (is_letter(cls)) return run(q, is_letter);
-    if (cls == CharClass::Number) return run(q, [](CharClass c) { return c == CharClass::Number; });
-    if (is_other(cls)) return run(q, is_other);
+    if (sets & kLetter) return run(q, kLetter);
+    if (sets & kNumber) return run(q, kNumber);
+    if (sets & kOther) return run(q, kOther);
     return spaces(p, false);
-  }
-
-  static bool letter_prefix_ok(CharClass c) {  // [^\r\n\p{L}\p{N}]
-    return c == CharClass::Other || c == CharClass::Mark || c == CharClass::Space;
   }
 
   const unsigned char* cl100k_piece(const unsigned char* p) const {
     if (const std::uint32_t n = contraction(p, true)) return p + n;
     const Char c0 = at(p);
-    if (is_letter(c0.cls)) return run(p, is_letter);
-    if (letter_prefix_ok(c0.cls) && is_letter(at(p + c0.len).cls)) return run(p + c0.len, is_letter);
-    if (c0.cls == CharClass::Number) return numbers_upto3(p);
-    if (*p == ' ' && is_other(at(p + 1).cls)) return ascii_run(run(p + 1, is_other), false);
-    if (is_other(c0.cls)) return ascii_run(run(p, is_other), false);
+    if (c0.sets & kLetter) return run(p, kLetter);
+    if ((c0.sets & kPrefix) && (at(p + c0.len).sets & kLetter)) return run(p + c0.len, kLetter);
+    if (c0.sets & kNumber) return numbers_upto3(p);
+    if (*p == ' ' && (at(p + 1).sets & kOther)) return newlines(run(p + 1, kOther), false);
+    if (c0.sets & kOther) return newlines(run(p, kOther), false);
     return spaces(p, true);
   }
 
-  static bool is_upperish(CharClass c) {  // [\p{Lu}\p{Lt}\p{Lm}\p{Lo}\p{M}]
-    return c == CharClass::Upper || c == CharClass::OtherLetter || c == CharClass::Mark;
-  }
-  static bool is_lowerish(CharClass c) {  // [\p{Ll}\p{Lm}\p{Lo}\p{M}]
-    return c == CharClass::Lower || c == CharClass::OtherLetter || c == CharClass::Mark;
-  }
   const unsigned char* with_contraction(const unsigned char* p) const { return p + contraction(p, true); }
 
   // [upperish]*[lowerish]+ at p, or nullptr. The greedy upperish run gives
@@ -181,28 +200,28 @@ class Splitter {
     const unsigned char* last_lowerish_inside = nullptr;
     for (;;) {
       const Char c = at(p);
-      if (c.len == 0 || !is_upperish(c.cls)) break;
-      if (is_lowerish(c.cls)) last_lowerish_inside = p;
+      if (!(c.sets & kUpperish)) break;
+      if (c.sets & kLowerish) last_lowerish_inside = p;
       p += c.len;
     }
     const unsigned char* start = p;
-    if (!is_lowerish(at(p).cls)) {
+    if (!(at(p).sets & kLowerish)) {
       if (!last_lowerish_inside) return nullptr;
       start = last_lowerish_inside;
     }
-    return with_contraction(run(start, is_lowerish));
+    return with_contraction(run(start, kLowerish));
   }
   // [upperish]+[lowerish]* at p, or nullptr.
   const unsigned char* o200k_upper_word(const unsigned char* p) const {
-    const unsigned char* q = run(p, is_upperish);
+    const unsigned char* q = run(p, kUpperish);
     if (q == p) return nullptr;
-    return with_contraction(run(q, is_lowerish));
+    return with_contraction(run(q, kLowerish));
   }
 
   const unsigned char* o200k_piece(const unsigned char* p) const {
     const Char c0 = at(p);
-    const bool prefix = letter_prefix_ok(c0.cls) && p + c0.len < end_;
-    const bool wordish = is_letter(c0.cls) || c0.cls == CharClass::Mark;
+    const bool prefix = (c0.sets & kPrefix) && p + c0.len < end_;
+    const bool wordish = c0.sets & (kUpperish | kLowerish);
     if (prefix || wordish) {
       if (prefix)
         if (const unsigned char* e = o200k_lower_word(p + c0.len)) return e;
@@ -213,9 +232,9 @@ class Splitter {
       if (wordish)
         if (const unsigned char* e = o200k_upper_word(p)) return e;
     }
-    if (c0.cls == CharClass::Number) return numbers_upto3(p);
-    if (*p == ' ' && is_other(at(p + 1).cls)) return ascii_run(run(p + 1, is_other), true);
-    if (is_other(c0.cls)) return ascii_run(run(p, is_other), true);
+    if (c0.sets & kNumber) return numbers_upto3(p);
+    if (*p == ' ' && (at(p + 1).sets & kOther)) return newlines(run(p + 1, kOther), true);
+    if (c0.sets & kOther) return newlines(run(p, kOther), true);
     return spaces(p, true);
   }
 
