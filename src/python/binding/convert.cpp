@@ -38,6 +38,27 @@ PyResult<size_t> size_from_py(PyObject* object) {
   return value;
 }
 
+PyResult<float> float32_from_py(PyObject* object) {
+  auto wide = double_from_py(object);
+  if (!wide) return raised;
+  return narrow_to_float(*wide);
+}
+
+PyResult<uint32_t> uint32_from_py(PyObject* object) {
+  auto wide = int64_from_py(object);
+  if (!wide) return raised;
+  if (*wide < 0 || *wide > static_cast<int64_t>(UINT32_MAX)) {
+    return raise(PyExc_OverflowError, "out of range integral type conversion attempted");
+  }
+  return static_cast<uint32_t>(*wide);
+}
+
+PyResult<Size> machine_size_from_py(PyObject* object) {
+  auto size = size_from_py(object);
+  if (!size) return raised;
+  return Size{*size};
+}
+
 // Round to the nearest float; beyond the float range the value becomes
 // infinite (a plain cast would be undefined there).
 float narrow_to_float(double value) {

@@ -40,80 +40,40 @@ PyResult<uint64_t> uint64_from_py(PyObject* object);
 PyResult<size_t> size_from_py(PyObject* object);
 float narrow_to_float(double value);
 
-template <>
-struct Argument<std::string> {
-  using Holder = std::string;
-  static PyResult<Holder> convert(PyObject* o) { return text_from_py(o); }
-  static std::string pass(Holder& h) { return std::move(h); }
-};
+PyResult<float> float32_from_py(PyObject* object);
+PyResult<uint32_t> uint32_from_py(PyObject* object);
 
-template <>
-struct Argument<double> {
-  using Holder = double;
-  static PyResult<Holder> convert(PyObject* o) { return double_from_py(o); }
-  static double pass(Holder& h) { return h; }
-};
-
-template <>
-struct Argument<float> {
-  using Holder = float;
-  static PyResult<Holder> convert(PyObject* o) {
-    auto d = double_from_py(o);
-    if (!d) return raised;
-    return narrow_to_float(*d);
-  }
-  static float pass(Holder& h) { return h; }
-};
-
-template <>
-struct Argument<int64_t> {
-  using Holder = int64_t;
-  static PyResult<Holder> convert(PyObject* o) { return int64_from_py(o); }
-  static int64_t pass(Holder& h) { return h; }
-};
-
-template <>
-struct Argument<uint32_t> {
-  using Holder = uint32_t;
-  static PyResult<Holder> convert(PyObject* o) {
-    auto wide = int64_from_py(o);
-    if (!wide) return raised;
-    if (*wide < 0 || *wide > static_cast<int64_t>(UINT32_MAX)) {
-      return raise(PyExc_OverflowError, "out of range integral type conversion attempted");
-    }
-    return static_cast<uint32_t>(*wide);
-  }
-  static uint32_t pass(Holder& h) { return h; }
-};
-
-template <>
-struct Argument<uint64_t> {
-  using Holder = uint64_t;
-  static PyResult<Holder> convert(PyObject* o) { return uint64_from_py(o); }
-  static uint64_t pass(Holder& h) { return h; }
+// A parameter taken by value through one conversion function.
+template <class T, PyResult<T> (*Convert)(PyObject*)>
+struct ValueArgument {
+  using Holder = T;
+  static PyResult<Holder> convert(PyObject* o) { return Convert(o); }
+  static T pass(Holder& h) { return std::move(h); }
 };
 
 // Machine-word sizes (worker counts, buffer sizes).
 struct Size {
   size_t value;
 };
-template <>
-struct Argument<Size> {
-  using Holder = Size;
-  static PyResult<Holder> convert(PyObject* o) {
-    auto size = size_from_py(o);
-    if (!size) return raised;
-    return Size{*size};
-  }
-  static Size pass(Holder& h) { return h; }
-};
+PyResult<Size> machine_size_from_py(PyObject* object);
 
 template <>
-struct Argument<json::Value> {
-  using Holder = json::Value;
-  static PyResult<Holder> convert(PyObject* o) { return py_to_json_value(o); }
-  static json::Value pass(Holder& h) { return std::move(h); }
-};
+struct Argument<std::string> : ValueArgument<std::string, &text_from_py> {};
+template <>
+struct Argument<double> : ValueArgument<double, &double_from_py> {};
+template <>
+struct Argument<float> : ValueArgument<float, &float32_from_py> {};
+template <>
+struct Argument<int64_t> : ValueArgument<int64_t, &int64_from_py> {};
+template <>
+struct Argument<uint32_t> : ValueArgument<uint32_t, &uint32_from_py> {};
+template <>
+struct Argument<uint64_t> : ValueArgument<uint64_t, &uint64_from_py> {};
+template <>
+struct Argument<Size> : ValueArgument<Size, &machine_size_from_py> {};
+
+template <>
+struct Argument<json::Value> : ValueArgument<json::Value, &py_to_json_value> {};
 
 // A raw Python object, passed through untouched (borrowed for the call).
 struct AnyObject {
