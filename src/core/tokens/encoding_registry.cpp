@@ -4,9 +4,6 @@
 
 #include <array>
 #include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,6 +13,7 @@
 
 #include "tokens/count_tokens.hpp"
 #include "tokens/manifest.hpp"
+#include "tokens/mapped_file.hpp"
 #include "util/sha256.hpp"
 
 namespace quillmere::tokens {
@@ -53,41 +51,24 @@ std::string default_directory() {
   return (file.parent_path() / "encodings").string();
 }
 
-Result<std::string, std::string> read_file(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return fail("cannot read " + path + ": " + std::strerror(errno));
-  std::string data;
-  std::error_code size_error;
-  const std::uintmax_t expected = fs::file_size(path, size_error);
-  if (!size_error) data.resize(static_cast<std::size_t>(expected));
-  std::size_t got = std::fread(data.data(), 1, data.size(), file);
-  data.resize(got);
-  // The file may have grown since its size was taken: read the rest too.
-  char buffer[1 << 14];
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return fail("cannot read " + path);
-  return data;
-}
-
 // The rank table in path, checked against its published hash; with share,
 // one already read from that path is reused. Callers hold load_mutex.
 Result<std::shared_ptr<const RankTable>, std::string> rank_table_at(const std::string& path, const std::string& sha256,
                                                                     bool share) {
   if (auto it = rank_tables.find(path); share && it != rank_tables.end()) return it->second;
-  auto data = read_file(path);
-  if (!data) return fail(data.error());
+  auto file = MappedFile::open(path);
+  if (!file) return fail(file.error());
+  const std::string_view data = file->bytes();
   // Hashing and parsing take similar time: hash on a helper thread while
   // parsing here (or both here if no thread can be started).
   std::string actual;
   std::jthread hasher;  // joins on every way out
   try {
-    hasher = std::jthread([&] { actual = sha256_hex(*data); });
+    hasher = std::jthread([&] { actual = sha256_hex(data); });
   } catch (const std::system_error&) {
-    actual = sha256_hex(*data);
+    actual = sha256_hex(data);
   }
-  auto table = RankTable::parse(*data);
+  auto table = RankTable::parse(data);
   if (hasher.joinable()) hasher.join();
   if (actual != sha256) return fail(path + " is corrupt: its SHA-256 is not " + sha256);
   if (!table) return fail(path + ": " + table.error());
@@ -100,9 +81,9 @@ Result<std::shared_ptr<const RankTable>, std::string> rank_table_at(const std::s
 Result<std::unique_ptr<Encoding>, std::string> load_locked(const std::string& directory, std::string_view name,
                                                            bool share_tables) {
   const std::string manifest_path = directory + "/" + std::string(kManifestFile);
-  auto manifest_text = read_file(manifest_path);
-  if (!manifest_text) return fail("token data: " + manifest_text.error());
-  auto specs = parse_manifest(*manifest_text);
+  auto manifest = MappedFile::open(manifest_path);
+  if (!manifest) return fail("token data: " + manifest.error());
+  auto specs = parse_manifest(manifest->bytes());
   if (!specs) return fail("token data: " + manifest_path + ": " + specs.error());
   for (const EncodingSpec& spec : *specs) {
     if (spec.name != name) continue;

@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <bit>
-#include <charconv>
+#include <new>
 
 namespace quillmere::tokens {
 
@@ -55,10 +55,12 @@ Result<RankTable, std::string> RankTable::parse(std::string_view text) {
   static std::atomic<std::uint32_t> last_id{0};
   RankTable table;
   table.id_ = ++last_id;
-  table.slots_.assign(std::bit_ceil(std::max<std::size_t>(lines * 2, 16)), Slot{0, kNoRank, 0});
-  table.mask_ = table.slots_.size() - 1;
-  table.shift_ = 64 - static_cast<unsigned>(std::countr_zero(table.slots_.size()));
-  table.bytes_.resize(text.size() / 4 * 3 + 3);  // more than all tokens' bytes
+  const std::size_t slot_count = std::bit_ceil(std::max<std::size_t>(lines * 2, 16));
+  table.slots_ = ZeroedPages(slot_count * sizeof(Slot));
+  table.bytes_ = ZeroedPages(text.size() / 4 * 3 + 3);  // more than all tokens' bytes
+  if (!table.slots_.data() || !table.bytes_.data()) return fail("not enough memory for the rank table");
+  table.mask_ = slot_count - 1;
+  table.shift_ = 64 - static_cast<unsigned>(std::countr_zero(slot_count));
   table.pair_ranks_.assign(1 << 16, kNoRank);
 
   // Inserting touches one random slot per token, a likely cache miss. So
@@ -94,18 +96,18 @@ Result<RankTable, std::string> RankTable::parse(std::string_view text) {
       rank = rank * 10 + static_cast<unsigned>(*newline - '0');
     }
     if (newline == space + 1 || rank >= kNoRank) return bad();
-    const long len = decode_base64(p, static_cast<std::size_t>(space - p), table.bytes_.data() + used);
+    const long len = decode_base64(p, static_cast<std::size_t>(space - p), table.bytes() + used);
     if (len <= 0) return bad();
     if (len > 255 || used + static_cast<std::size_t>(len) >= (std::size_t{1} << 24))
       return fail("line " + std::to_string(line_number) + " holds a token longer than this table supports");
     p = newline + 1;
 
-    const auto* bytes = reinterpret_cast<const unsigned char*>(table.bytes_.data() + used);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(table.bytes() + used);
     const auto n = static_cast<std::size_t>(len);
     const std::uint64_t head = load_head(bytes, n);
     const std::uint64_t tail = n > 8 ? load8(bytes + n - 8) : 0;
     const std::size_t slot = table.slot_of(head, tail, n);
-    __builtin_prefetch(&table.slots_[slot], 1);
+    __builtin_prefetch(&table.slots()[slot], 1);
     if (line_number > kAhead && !insert_from_ring(line_number - kAhead))
       return fail("line " + std::to_string(line_number - kAhead) + " repeats a token");
     ring[line_number % kAhead] = {slot, Slot{head, static_cast<std::uint32_t>(rank), static_cast<std::uint32_t>(used << 8 | n)}};
@@ -114,22 +116,22 @@ Result<RankTable, std::string> RankTable::parse(std::string_view text) {
   }
   for (std::size_t line = line_number > kAhead ? line_number - kAhead + 1 : 1; line <= line_number; ++line)
     if (!insert_from_ring(line)) return fail("line " + std::to_string(line) + " repeats a token");
-  table.bytes_.resize(used);
-  table.bytes_.shrink_to_fit();
   return table;
 }
 
 bool RankTable::insert(std::size_t i, const Slot& entry) {
   const std::size_t len = entry.where & 0xFF;
-  const char* bytes = bytes_.data() + (entry.where >> 8);
-  for (; slots_[i].rank != kNoRank; i = (i + 1) & mask_) {
-    const Slot& other = slots_[i];
+  const char* token = bytes() + (entry.where >> 8);
+  for (; slots()[i].where != 0; i = (i + 1) & mask_) {
+    const Slot& other = slots()[i];
     if (other.head == entry.head && (other.where & 0xFF) == len &&
-        std::memcmp(bytes_.data() + (other.where >> 8), bytes, len) == 0)
+        std::memcmp(bytes() + (other.where >> 8), token, len) == 0)
       return false;
   }
-  slots_[i] = entry;
-  if (len == 2) pair_ranks_[(std::size_t{static_cast<unsigned char>(bytes[0])} << 8) | static_cast<unsigned char>(bytes[1])] = entry.rank;
+  slots()[i] = entry;
+  if (len == 2)
+    pair_ranks_[(std::size_t{static_cast<unsigned char>(token[0])} << 8) | static_cast<unsigned char>(token[1])] =
+        entry.rank;
   ++size_;
   return true;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tokens/zeroed_pages.hpp"
 #include "util/result.hpp"
 
 namespace quillmere::tokens {
@@ -33,15 +34,15 @@ class RankTable {
     const std::uint64_t head = load_head(p, len);
     return {head, slot_of(head, len > 8 ? load8(p + len - 8) : 0, len)};
   }
-  void prefetch(const Probe& probe) const { __builtin_prefetch(&slots_[probe.slot]); }
+  void prefetch(const Probe& probe) const { __builtin_prefetch(&slots()[probe.slot]); }
   std::uint32_t find(const Probe& probe, const unsigned char* p, std::size_t len) const {
     if (len == 2) return pair_ranks_[(std::size_t{p[0]} << 8) | p[1]];
     if (len > max_len_) return kNoRank;
     for (std::size_t i = probe.slot;; i = (i + 1) & mask_) {
-      const Slot& slot = slots_[i];
-      if (slot.rank == kNoRank) return kNoRank;
+      const Slot& slot = slots()[i];
+      if (slot.where == 0) return kNoRank;
       if (slot.head == probe.head && (slot.where & 0xFF) == len &&
-          (len <= 8 || std::memcmp(bytes_.data() + (slot.where >> 8) + 8, p + 8, len - 8) == 0))
+          (len <= 8 || std::memcmp(bytes() + (slot.where >> 8) + 8, p + 8, len - 8) == 0))
         return slot.rank;
     }
   }
@@ -59,8 +60,8 @@ class RankTable {
  private:
   struct Slot {
     std::uint64_t head;   // first up to 8 bytes, little-endian, zero-padded
-    std::uint32_t rank;   // kNoRank marks an empty slot
-    std::uint32_t where;  // offset in bytes_ << 8 | length
+    std::uint32_t rank;
+    std::uint32_t where;  // offset in bytes_ << 8 | length; 0 (no token is empty) marks an empty slot
   };
 
   static std::uint64_t load8(const unsigned char* p) {
@@ -93,12 +94,15 @@ class RankTable {
   bool insert(std::size_t i, const Slot& entry);
 
   std::uint32_t id_ = 0;
-  std::vector<Slot> slots_;
+  Slot* slots() const { return static_cast<Slot*>(slots_.data()); }
+  char* bytes() const { return static_cast<char*>(bytes_.data()); }
+
+  ZeroedPages slots_;  // mask_ + 1 of them, all zero (empty) to begin with
   std::size_t mask_ = 0;
   unsigned shift_ = 64;  // 64 - log2(slots)
   std::size_t size_ = 0;
   std::size_t max_len_ = 0;
-  std::string bytes_;                    // all tokens' bytes, back to back
+  ZeroedPages bytes_;                      // all tokens' bytes, back to back
   std::vector<std::uint32_t> pair_ranks_;  // every two-byte key, looked up directly
 };
 
