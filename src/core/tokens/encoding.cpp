@@ -7,6 +7,16 @@ namespace quillmere::tokens {
 
 namespace {
 
+template <class Cache, class Piece>
+std::size_t cached_count(Cache& cache, const RankTable& ranks, const Piece& piece) {
+  std::size_t count = cache.find(ranks.id(), piece.probe.slot, piece.start, piece.len);
+  if (count == 0) {
+    count = bpe_token_count(ranks, piece.start, piece.len);
+    cache.store(ranks.id(), piece.probe.slot, piece.start, piece.len, count);
+  }
+  return count;
+}
+
 // Pieces are looked up whole a batch at a time: the rank table is larger than
 // the processor's caches, so each lookup would wait for memory; fetching a
 // batch's slots together overlaps those waits.
@@ -19,7 +29,7 @@ std::size_t count_segment(const RankTable& ranks, const unsigned char* begin, co
     RankTable::Probe probe;
   };
   Piece batch[kBatch];
-  PieceCache& cache = PieceCache::for_this_thread();
+  PieceCaches& caches = PieceCaches::for_this_thread();
   std::size_t tokens = 0;
   Splitter splitter(begin, end);
   const unsigned char* start = begin;
@@ -38,13 +48,10 @@ std::size_t count_segment(const RankTable& ranks, const unsigned char* begin, co
         ++tokens;
       } else if (piece.len == 2) {
         tokens += 2;  // two single bytes, each a token
-      } else if (piece.len <= PieceCache::kMaxPiece) {
-        std::size_t count = cache.find(ranks.id(), piece.probe.slot, piece.start, piece.len);
-        if (count == 0) {
-          count = bpe_token_count(ranks, piece.start, piece.len);
-          cache.store(ranks.id(), piece.probe.slot, piece.start, piece.len, count);
-        }
-        tokens += count;
+      } else if (piece.len <= caches.short_pieces.kMaxPiece) {
+        tokens += cached_count(caches.short_pieces, ranks, piece);
+      } else if (piece.len <= caches.long_pieces.kMaxPiece) {
+        tokens += cached_count(caches.long_pieces, ranks, piece);
       } else {
         tokens += bpe_token_count(ranks, piece.start, piece.len);
       }
