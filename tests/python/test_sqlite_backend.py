@@ -191,6 +191,19 @@ def test_corrupt_row_fails_load_and_query(db_path):
     assert backend.load(good).snapshot_type == "batch"
 
 
+def test_query_on_a_changed_schema_is_an_invalid_query(db_path):
+    backend = _core.SqliteBackend(db_path)
+    with sqlite3.connect(db_path) as connection:
+        connection.execute("ALTER TABLE snapshots RENAME COLUMN created_at TO made_at")
+    # A statement that runs makes the connection read the new schema; the
+    # query then fails when it is prepared.
+    with pytest.raises(RuntimeError, match="^Not found: "):
+        backend.load("none")
+    with pytest.raises(RuntimeError) as caught:
+        backend.query(_core.SnapshotQuery())
+    assert str(caught.value) == "Invalid query: Invalid query: no such column: created_at"
+
+
 def test_second_backend_on_the_same_file_sees_the_rows(db_path):
     first = _core.SqliteBackend(db_path)
     second = _core.SqliteBackend(db_path)

@@ -81,7 +81,9 @@ StorageResult<records::Snapshot> select_snapshot(sqlite3* db, const std::string&
 StorageResult<std::vector<records::Snapshot>> select_snapshots(sqlite3* db, const records::SnapshotQuery& query) {
   const QuerySql sql = build_query_sql(query);
   auto statement = Statement::prepare(db, sql.sql);
-  if (!statement) return fail(StorageError::invalid_query(statement.error()));
+  // The payload repeats the kind's own words in front of SQLite's text, so the
+  // display reads "Invalid query: Invalid query: ..."; callers match on that.
+  if (!statement) return fail(StorageError::invalid_query("Invalid query: " + statement.error()));
   if (statement->parameter_count() != static_cast<int>(sql.parameters.size())) {
     return fail(connection_error("Query failed: ", "the statement has " + std::to_string(statement->parameter_count()) +
                                                        " parameters, not " + std::to_string(sql.parameters.size())));

@@ -259,7 +259,8 @@ TEST_F(SqliteBackendTest, StatementFailuresCarrySqlitesMessage) {
   auto query = run(backend.query({}));
   ASSERT_FALSE(query.has_value());
   EXPECT_EQ(query.error().kind, StorageError::Kind::InvalidQuery);
-  EXPECT_EQ(query.error().display(), "Invalid query: no such column: created_at");
+  EXPECT_EQ(query.error().message, "Invalid query: no such column: created_at");
+  EXPECT_EQ(query.error().display(), "Invalid query: Invalid query: no such column: created_at");
 }
 
 TEST_F(SqliteBackendTest, AHolderLeftMidwayByAnAbnormalEndRefusesEveryLaterOperation) {
