@@ -34,7 +34,8 @@ PyResult<std::nullptr_t> init() {
   if (!module) return raise_from_interpreter();
   Ref shutdown = Ref::steal(PyObject_GetAttrString(module.get(), "_shutdown_runtime"));
   if (!shutdown) return raise_from_interpreter();
-  Ref registered = Ref::steal(PyObject_CallMethod(atexit.get(), "register", "O", shutdown.get()));
+  // "(O)", not "O": with "O" a tuple would be spread into several arguments.
+  Ref registered = Ref::steal(PyObject_CallMethod(atexit.get(), "register", "(O)", shutdown.get()));
   if (!registered) return raise_from_interpreter();
   return nullptr;
 }

@@ -112,3 +112,17 @@ def test_init_under_another_module_name_fails_after_setting_the_runtime():
         pass
     assert module.is_initialized()
     """)
+
+
+def test_init_registers_the_attribute_itself_as_the_single_argument():
+    # Whatever _shutdown_runtime holds is handed over whole: a tuple is not
+    # spread into several arguments of atexit.register.
+    run_isolated("""
+    import atexit
+    from quillmere_ai import _core
+    registered = []
+    atexit.register = lambda *args: registered.append(args)
+    _core._shutdown_runtime = (print,)
+    assert _core.init() is None
+    assert registered == [((print,),)], registered
+    """)
