@@ -110,13 +110,15 @@ void BM_Batch(benchmark::State& state) {
   }
   static const std::vector<std::string_view> texts = [&] {
     std::vector<std::string_view> out;
-    for (const std::string& doc : c.docs)
-      for (std::size_t pos = 0; pos < doc.size() && out.size() < 10000; pos += 2000) {
+    for (const std::string& doc : c.docs) {
+      std::size_t pos = 0;
+      while (pos < doc.size() && out.size() < 10000) {
         std::size_t end = std::min(doc.size(), pos + 2000);
         while (end < doc.size() && (static_cast<unsigned char>(doc[end]) & 0xC0) == 0x80) ++end;  // whole characters
         out.push_back(std::string_view(doc).substr(pos, end - pos));
-        pos = end - 2000;
+        pos = end;
       }
+    }
     return out;
   }();
   std::size_t bytes = 0;

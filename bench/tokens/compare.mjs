@@ -42,11 +42,11 @@ function anchor(engine, encoding, task, n, timeoutMs = 30 * 60 * 1000) {
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 function ours(filter, cpus) {
-  const command = [bench, `--benchmark_filter=${filter}`, '--benchmark_format=json'];
-  const run = cpus && existsSync('/usr/bin/taskset')
-    ? spawnSync('taskset', ['-c', cpus, ...command], { encoding: 'utf8', maxBuffer: 1 << 24 })
-    : spawnSync(command[0], command.slice(1), { encoding: 'utf8', maxBuffer: 1 << 24,
-                                                env: { ...process.env, QUILL_TOKENS_CORPUS: corpusPath } });
+  // With cpus, pinned to those cores (the batch then starts no more threads than that).
+  let command = [bench, `--benchmark_filter=${filter}`, '--benchmark_format=json'];
+  if (cpus) command = ['taskset', '-c', cpus, ...command];
+  const run = spawnSync(command[0], command.slice(1), { encoding: 'utf8', maxBuffer: 1 << 24,
+                                                       env: { ...process.env, QUILL_TOKENS_CORPUS: corpusPath } });
   if (run.status !== 0) throw new Error(`${bench} failed: ${run.stderr}`);
   return JSON.parse(run.stdout).benchmarks;
 }
@@ -132,11 +132,12 @@ for (const encoding of ENCODINGS) {
 
 // Batch scaling: 10,000 texts on 1, 2, 4, ... cores.
 const cores = availableParallelism();
-const counts = [1, 2, 4, 8, 16, 32].filter((n) => n < cores).concat([cores]);
+const canPin = existsSync('/usr/bin/taskset');
+const counts = canPin ? [1, 2, 4, 8, 16, 32].filter((n) => n < cores).concat([cores]) : [cores];
 const scaling = [];
 for (const n of counts) {
   console.error(`timing quillmere batch on ${n} cores...`);
-  for (const b of ours('BM_Batch', `0-${n - 1}`)) {
+  for (const b of ours('BM_Batch', canPin ? `0-${n - 1}` : null)) {
     const encoding = ENCODINGS[Number(b.name.split('/')[1])];
     scaling.push({ n, encoding, mbs: b.bytes_per_second / 1e6 });
   }
@@ -146,7 +147,7 @@ lines.push(`| count_tokens_batch, 10,000 texts | ${counts.map((n) => `${n} core$
 lines.push(`|---|${counts.map(() => '---:').join('|')}|`);
 for (const encoding of ENCODINGS) {
   const row = scaling.filter((s) => s.encoding === encoding);
-  const one = row.find((s) => s.n === 1).mbs;
+  const one = row[0].mbs;
   lines.push(`| ${encoding}: MB/s (speed-up) | ${row.map((s) => `${fmt(s.mbs)} (${(s.mbs / one).toFixed(1)}×)`).join(' | ')} |`);
 }
 

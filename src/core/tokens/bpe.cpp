@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace quillmere::tokens {
@@ -52,48 +53,54 @@ std::size_t bpe_count_by_scan(const RankTable& ranks, const unsigned char* piece
   }
 }
 
-std::size_t bpe_count_by_heap(const RankTable& ranks, const unsigned char* piece, std::size_t len) {
-  if (len < 2) return len;
+namespace {
+
+// Index is the type of a byte offset in the piece, Key that of a heap entry
+// (rank above offset): 32 and 64 bits unless the piece is 4 GiB or longer.
+template <class Index, class Key>
+std::size_t count_by_heap(const RankTable& ranks, const unsigned char* piece, std::size_t len) {
   // Parts form a linked list over their start offsets: part i (alive) ends
   // where next[i] starts. rank[i] is the rank of part i joined with the next.
-  constexpr std::uint32_t kEnd = UINT32_MAX;
-  std::vector<std::uint32_t> next(len), prev(len), rank(len);
+  constexpr Index kEnd = std::numeric_limits<Index>::max();
+  constexpr int kShift = std::numeric_limits<Index>::digits;
+  std::vector<Index> next(len), prev(len);
+  std::vector<std::uint32_t> rank(len);
   for (std::size_t i = 0; i < len; ++i) {
-    next[i] = i + 1 < len ? static_cast<std::uint32_t>(i + 1) : kEnd;
-    prev[i] = i > 0 ? static_cast<std::uint32_t>(i - 1) : kEnd;
+    next[i] = i + 1 < len ? static_cast<Index>(i + 1) : kEnd;
+    prev[i] = i > 0 ? static_cast<Index>(i - 1) : kEnd;
   }
-  const auto end_of = [&](std::uint32_t i) { return i == kEnd ? len : std::size_t{i}; };
-  const auto joined_rank = [&](std::uint32_t i) {
-    const std::uint32_t j = next[i];
+  const auto joined_rank = [&](Index i) {
+    const Index j = next[i];
     if (j == kEnd) return kNoRank;
-    return ranks.find(piece + i, end_of(next[j]) - i);
+    return ranks.find(piece + i, (next[j] == kEnd ? len : std::size_t{next[j]}) - i);
   };
 
   // Min-heap of (rank, start): the lowest rank first, the leftmost on a tie,
   // which is the order the simple scan merges in. An entry is stale once its
   // part is gone or its rank changed. A part's joined span only ever grows,
   // so its rank never returns to an earlier value and staleness is exact.
-  std::vector<std::uint64_t> heap;
+  const auto key = [](std::uint32_t r, Index i) { return static_cast<Key>(Key{r} << kShift | i); };
+  std::vector<Key> heap;
   heap.reserve(len);
-  const auto push = [&](std::uint32_t i) {
+  const auto push = [&](Index i) {
     if (rank[i] == kNoRank) return;
-    heap.push_back(std::uint64_t{rank[i]} << 32 | i);
+    heap.push_back(key(rank[i], i));
     std::push_heap(heap.begin(), heap.end(), std::greater<>());
   };
-  for (std::uint32_t i = 0; i < len; ++i) {
-    rank[i] = joined_rank(i);
-    if (rank[i] != kNoRank) heap.push_back(std::uint64_t{rank[i]} << 32 | i);
+  for (std::size_t i = 0; i < len; ++i) {
+    rank[i] = joined_rank(static_cast<Index>(i));
+    if (rank[i] != kNoRank) heap.push_back(key(rank[i], static_cast<Index>(i)));
   }
   std::make_heap(heap.begin(), heap.end(), std::greater<>());
 
   std::size_t parts = len;
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-    const std::uint64_t top = heap.back();
+    const Key top = heap.back();
     heap.pop_back();
-    const auto i = static_cast<std::uint32_t>(top);
-    if (rank[i] != top >> 32) continue;  // stale (a removed part has kNoRank)
-    const std::uint32_t gone = next[i];
+    const auto i = static_cast<Index>(top);
+    if (rank[i] != static_cast<std::uint32_t>(top >> kShift)) continue;  // stale (a removed part has kNoRank)
+    const Index gone = next[i];
     next[i] = next[gone];
     if (next[gone] != kEnd) prev[next[gone]] = i;
     rank[gone] = kNoRank;
@@ -106,6 +113,15 @@ std::size_t bpe_count_by_heap(const RankTable& ranks, const unsigned char* piece
     }
   }
   return parts;
+}
+
+}  // namespace
+
+std::size_t bpe_count_by_heap(const RankTable& ranks, const unsigned char* piece, std::size_t len) {
+  if (len < 2) return len;
+  if (len < std::numeric_limits<std::uint32_t>::max())
+    return count_by_heap<std::uint32_t, std::uint64_t>(ranks, piece, len);
+  return count_by_heap<std::uint64_t, unsigned __int128>(ranks, piece, len);
 }
 
 }  // namespace quillmere::tokens

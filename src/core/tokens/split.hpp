@@ -147,19 +147,18 @@ class Splitter {
   //   \s+(?!\S): the run, less its last character unless the run ends the text;
   //   \s+: the single character left.
   const unsigned char* spaces(const unsigned char* p, bool with_newline_rule) const {
+    const unsigned char* const first = p;
     const unsigned char* last_newline_end = nullptr;
     const unsigned char* last_start = p;
-    int count = 0;
     for (;;) {
       const Char c = at(p);
       if (!(c.sets & kSpace)) break;
       last_start = p;
       p += c.len;
-      ++count;
       if (c.sets & kNewline) last_newline_end = p;
     }
     if (with_newline_rule && last_newline_end) return last_newline_end;
-    if (p >= end_ || count == 1) return p;
+    if (p >= end_ || last_start == first) return p;  // at the end, or a single character
     return last_start;
   }
 
