@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <system_error>
 
@@ -83,7 +84,12 @@ float Number::as_float() const {
     case Kind::I64: return static_cast<float>(i);
     case Kind::F64: break;
   }
-  return static_cast<float>(f);
+  float value = 0;
+  auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec == std::errc() && result.ptr == text.data() + text.size()) return value;
+  // Beyond the 32-bit range: an infinity above it, a zero below it.
+  return std::fabs(f) > 1 ? std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(f))
+                          : std::copysign(0.0f, static_cast<float>(f));
 }
 
 std::string Number::describe() const {
@@ -91,7 +97,14 @@ std::string Number::describe() const {
   switch (kind) {
     case Kind::U64: out = "integer `" + std::to_string(u); break;
     case Kind::I64: out = "integer `" + std::to_string(i); break;
-    case Kind::F64: out = "floating point `"; append_f64(out, f); break;
+    case Kind::F64:
+      if (wide_integer) {
+        out = "integer `" + std::string(text);
+      } else {
+        out = "floating point `";
+        append_f64(out, f);
+      }
+      break;
   }
   out += '`';
   return out;
@@ -289,6 +302,10 @@ bool Reader::read_number(Number& out) {
     while (is_digit(peek())) ++pos_;
     is_float = true;
   }
+  out.text = std::string_view(data_ + start, pos_ - start);
+  // Only an integer that outgrew 64 bits leaves its digits unconsumed by `significand`.
+  const bool too_long = is_float && out.text.find_first_of(".eE") == std::string_view::npos;
+  out.wide_integer = too_long;
   if (!is_float) {
     if (!negative) {
       out.kind = Number::Kind::U64;
@@ -300,6 +317,7 @@ bool Reader::read_number(Number& out) {
     if (value >= 0) {
       out.kind = Number::Kind::F64;
       out.f = -static_cast<double>(significand);
+      out.wide_integer = significand != 0;
     } else {
       out.kind = Number::Kind::I64;
       out.i = value;
@@ -569,6 +587,9 @@ bool Reader::skip_value() {
       int next = peek_token();
       if (next == ',' && accept_comma) {
         eat();
+        // As in a value that is kept: a comma right before the close.
+        int after = peek_token();
+        if ((after == ']' && frame == '[') || (after == '}' && frame == '{')) return fail_at_peek("trailing comma");
         break;
       }
       if ((next == ']' && frame == '[') || (next == '}' && frame == '{')) {

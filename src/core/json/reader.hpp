@@ -29,8 +29,15 @@ struct Number {
   uint64_t u = 0;
   int64_t i = 0;
   double f = 0;
+  // An integer without fraction or exponent beyond both 64-bit ranges: held
+  // as F64, yet to an integer field it is a value out of range, not a float.
+  bool wide_integer = false;
+  // The number as written; lives as long as the reader's input.
+  std::string_view text;
 
   double as_double() const;
+  // The 32-bit float nearest to the number as written (rounding the 64-bit
+  // value once more could land on the other side of a halfway point).
   float as_float() const;
   // "integer `5`", "floating point `1.5`": how error messages name it.
   std::string describe() const;

@@ -40,7 +40,7 @@ bool read_float(Reader& in, Float& out, std::string_view expected) {
   Number n;
   switch (read_number_token(in, n, expected, true)) {
     case NumberStart::Number:
-      // Integers round to the float type directly, floats through the double they were read as.
+      // Integers and texts alike round to the float type once, directly.
       if constexpr (std::is_same_v<Float, float>) out = n.as_float();
       else out = n.as_double();
       return true;
@@ -79,6 +79,7 @@ bool read_u32(Reader& in, uint32_t& out) {
     case Number::Kind::I64: return invalid_value(in, n, "u32");
     case Number::Kind::F64: break;
   }
+  if (n.wide_integer) return invalid_value(in, n, "u32");
   return invalid_number_type(in, n, "u32");
 }
 
@@ -93,6 +94,7 @@ bool read_i64(Reader& in, int64_t& out) {
     case Number::Kind::I64: out = n.i; return true;
     case Number::Kind::F64: break;
   }
+  if (n.wide_integer) return invalid_value(in, n, "i64");
   return invalid_number_type(in, n, "i64");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "record_samples.hpp"
 #include "util/sha256.hpp"
@@ -176,6 +177,35 @@ TEST(JsonForm, ReaderFieldKindsAndDefaults) {
   EXPECT_NE(to_json(*braced).find(testing::kSampleId), std::string::npos);
 }
 
+TEST(JsonForm, A32BitFloatIsTheNearestToTheNumberAsWritten) {
+  struct Case {
+    std::string_view text;
+    float expected;
+  };
+  const Case cases[] = {
+      {"24", 24.0f},
+      {"24.5", 24.5f},
+      {"16777217", 16777216.0f},  // halfway between two floats: to even
+      {"3.4028235e38", std::numeric_limits<float>::max()},
+      {"1e39", std::numeric_limits<float>::infinity()},
+      {"-1e39", -std::numeric_limits<float>::infinity()},
+      {"1e-50", 0.0f},
+      {"1e-45", std::numeric_limits<float>::denorm_min()},
+      // Just above the halfway point between 1 and the next float, but so little
+      // that the nearest 64-bit float is the halfway point itself: rounding
+      // through it would give 1.
+      {"1.00000005960464477539062500001", std::nextafter(1.0f, 2.0f)},
+      {"0.99999997019767761230468749999", std::nextafter(1.0f, 0.0f)},
+  };
+  for (const Case& c : cases) {
+    auto read = decision_from_json(decision_with(
+        "hardware", R"({"device_type":"gpu","device_name":"a","vram_gb":)" + std::string(c.text) +
+                        R"(,"compute_units":1,"provider":"p"})"));
+    ASSERT_TRUE(read) << c.text << ": " << read.error().display();
+    EXPECT_EQ(read->hardware->vram_gb, c.expected) << c.text;
+  }
+}
+
 TEST(JsonForm, NonFiniteFloatsAreWrittenNullAndReadBackWithoutLoss) {
   DecisionSnapshot d = fresh_decision();
   d.execution_time_ms = std::nan("");
@@ -243,8 +273,10 @@ TEST(JsonForm, DecisionReaderErrorsAndTheirPlaces) {
           {R"({"context":{},"function_name":"f","inputs":[]}|)", "missing field `metadata`"},
           {R"({"function_name":"f","function_name" |:"f"})", "duplicate field `function_name`"},
           {R"({"function_name":"f","function_name"}|)", "duplicate field `function_name`"},
-          {kMinimal + R"(,"zzz":[1,]|})", "expected value"},
-          {kMinimal + R"(,"zzz":{"a":1,}|})", "key must be a string"},
+          {kMinimal + R"(,"zzz":[1,]|})", "trailing comma"},
+          {kMinimal + R"(,"zzz":{"a":1,}|})", "trailing comma"},
+          {kMinimal + R"(,"zzz":[[1],{"a":[]},]|})", "trailing comma"},
+          {kMinimal + R"(,"zzz":[1,}|})", "expected value"},
           {"[" + kMeta + R"(,{},"f",null,[],[],null,null,null,null,null,null,null,null,{},1|])", "trailing characters"},
           {"[" + kMeta + R"(,{},"f",null,[],[],null,null,null,null,null,null,null,null,{},]|)", "trailing comma"},
           {"[" + kMeta + R"(,{},"f"]|)", "invalid length 3, expected struct DecisionSnapshot with 15 elements"},
@@ -261,6 +293,17 @@ TEST(JsonForm, DecisionReaderErrorsAndTheirPlaces) {
           {decision_with("hardware", hw + "-1|"), "invalid value: integer `-1`, expected u32"},
           {decision_with("hardware", hw + "4294967296|"), "invalid value: integer `4294967296`, expected u32"},
           {decision_with("hardware", hw + "8.0|"), "invalid type: floating point `8.0`, expected u32"},
+          {decision_with("hardware", hw + "1e2|"), "invalid type: floating point `100.0`, expected u32"},
+          // Integers past 64 bits are still integers: out of range, not of the wrong type.
+          {decision_with("hardware", hw + "100000000000000000000|"),
+           "invalid value: integer `100000000000000000000`, expected u32"},
+          {decision_with("hardware", hw + "-100000000000000000000|"),
+           "invalid value: integer `-100000000000000000000`, expected u32"},
+          {decision_with("context", R"({"random_seed":18446744073709551616|})"),
+           "invalid value: integer `18446744073709551616`, expected i64"},
+          {decision_with("context", R"({"random_seed":-9223372036854775809|})"),
+           "invalid value: integer `-9223372036854775809`, expected i64"},
+          {decision_with("context", R"({"random_seed":-0|})"), "invalid type: floating point `-0.0`, expected i64"},
           {decision_with("context", R"({"random_seed":9223372036854775808|})"),
            "invalid value: integer `9223372036854775808`, expected i64"},
           {decision_with("context", R"({"random_seed":1.5|})"), "invalid type: floating point `1.5`, expected i64"},
