@@ -31,9 +31,6 @@ std::size_t bpe_count_by_scan(const RankTable& ranks, const unsigned char* piece
   for (std::size_t i = 0; i + 1 < len; ++i) rank[i] = ranks.find(piece + i, 2);
   rank[len - 1] = kNoRank;
 
-  const auto joined_rank = [&](std::size_t i) {  // parts i and i + 1 of the current list
-    return i + 1 < parts ? ranks.find(piece + start[i], start[i + 2] - start[i]) : kNoRank;
-  };
   for (;;) {
     std::size_t best = 0;
     std::uint32_t best_rank = kNoRank;
@@ -45,11 +42,21 @@ std::size_t bpe_count_by_scan(const RankTable& ranks, const unsigned char* piece
     }
     if (best_rank == kNoRank) return parts;
     // Drop the boundary between parts best and best + 1.
-    std::copy(start + best + 2, start + parts + 1, start + best + 1);
-    std::copy(rank + best + 2, rank + parts, rank + best + 1);
+    for (std::size_t i = best + 1; i < parts; ++i) start[i] = start[i + 1];
+    for (std::size_t i = best + 1; i + 1 < parts; ++i) rank[i] = rank[i + 1];
     --parts;
-    rank[best] = joined_rank(best);
-    if (best > 0) rank[best - 1] = joined_rank(best - 1);
+    // The joined part's new pairs, with its right and with its left
+    // neighbour: both looked up at once, so that their memory waits overlap.
+    const bool right = best + 1 < parts;
+    const bool left = best > 0;
+    const std::size_t right_len = right ? start[best + 2] - start[best] : 0;
+    const std::size_t left_len = left ? start[best + 1] - start[best - 1] : 0;
+    const RankTable::Probe right_probe = right ? ranks.probe(piece + start[best], right_len) : RankTable::Probe{};
+    const RankTable::Probe left_probe = left ? ranks.probe(piece + start[best - 1], left_len) : RankTable::Probe{};
+    if (right) ranks.prefetch(right_probe);
+    if (left) ranks.prefetch(left_probe);
+    rank[best] = right ? ranks.find(right_probe, piece + start[best], right_len) : kNoRank;
+    if (left) rank[best - 1] = ranks.find(left_probe, piece + start[best - 1], left_len);
   }
 }
 
