@@ -7,6 +7,7 @@
 #include "binding/errors.hpp"
 #include "binding/module_add.hpp"
 #include "binding/ref.hpp"
+#include "buffered.hpp"
 #include "module_functions.hpp"
 #include "parts.hpp"
 #include "records.hpp"
@@ -39,6 +40,7 @@ PyResult<void> module_body(PyObject* module) {
       &add_class<records::DecisionSnapshot>,
       &add_class<records::Snapshot>,
       &add_class<storage::SqliteBackend>,
+      &add_class<BufferedHandle>,
       &add_class<records::SnapshotQuery>,
   };
   for (auto add : classes) {

@@ -269,3 +269,45 @@ def test_vram_is_stored_as_a_32_bit_float(db_path, given, written):
     backend.save_decision(_core.DecisionSnapshot("f").with_hardware(_core.HardwareMetadata("gpu", "x").with_vram(given)))
     [(_, _, data, _, _, _)] = rows(db_path)
     assert f'"vram_gb":{written},' in data
+
+
+def test_buffered_backend_writes_through_to_its_sqlite_backend(db_path):
+    backend = _core.SqliteBackend(db_path)
+    buffered = _core.BufferedBackend(backend, 1)
+    assert _core.BufferedBackend.__text_signature__ == "(backend, buffer_size)"
+    assert _core.BufferedBackend.save_decision.__doc__ == "Save a decision snapshot"
+    assert not hasattr(buffered, "save") and not hasattr(buffered, "load")
+    decisions = [decision(f"f{i}") for i in range(20)]
+    ids = [buffered.save_decision(d) for d in decisions]
+    assert {row[0] for row in rows(db_path)} == set(ids)
+    assert backend.load_decision(ids[3]).function_name == "f3"
+    with pytest.raises(TypeError, match="^argument 'decision': "):
+        buffered.save_decision(_core.Snapshot("batch"))
+
+
+@pytest.mark.parametrize("given", [object(), None, _core.Snapshot("batch")])
+def test_buffered_backend_refuses_other_backends(given):
+    with pytest.raises(TypeError, match="^Invalid backend type$"):
+        _core.BufferedBackend(given, 1)
+
+
+def test_buffered_backend_argument_and_runtime_checks():
+    with pytest.raises(OverflowError):
+        _core.BufferedBackend(_core.SqliteBackend(None), -1)
+    with pytest.raises(BaseException) as caught:
+        _core.BufferedBackend(_core.SqliteBackend(None), 0)
+    assert not isinstance(caught.value, Exception)
+    assert str(caught.value) == "mpsc bounded channel requires buffer > 0"
+    run_isolated("""
+    from quillmere_ai import _core
+    try:
+        _core.BufferedBackend(object(), 1)
+        raise AssertionError("accepted")
+    except TypeError as error:   # the backend's class is checked before the runtime
+        assert str(error) == "Invalid backend type"
+    try:
+        _core.BufferedBackend(_core.SqliteBackend(None), 1)
+        raise AssertionError("accepted")
+    except RuntimeError as error:
+        assert str(error) == "Global runtime not initialized. Call quillmere_ai.init() first"
+    """)

@@ -271,6 +271,10 @@ PyMethodDef method() {
   return detail::member_entry<Name, F, exclusive, false, Params...>();
 }
 
+// The same entry with a doc text after its text signature. Tables are built
+// once, so the joined texts are kept for the life of the process.
+PyMethodDef with_doc(PyMethodDef entry, const char* doc);
+
 inline PyMethodDef end_of_methods() { return {nullptr, nullptr, 0, nullptr}; }
 
 // ---- properties ------------------------------------------------------------

@@ -1,0 +1,56 @@
+#include "storage/buffered_backend.hpp"
+
+namespace quillmere::storage {
+namespace {
+
+// g++ 12 miscompiles a co_await inside a condition and one whose operand is a
+// lambda temporary: every co_await here stands alone.
+runtime::Task<StorageResult<std::string>> store(const StorageBackend& inner, BufferedMessage& message) {
+  if (auto* decision = std::get_if<records::DecisionSnapshot>(&message.record)) {
+    auto saved = co_await inner.save_decision(*decision);
+    co_return saved;
+  }
+  auto saved = co_await inner.save(std::get<records::Snapshot>(message.record));
+  co_return saved;
+}
+
+// Handles the messages in the order they were sent, each completely before
+// the next; a failed save goes back to its caller and the loop goes on.
+runtime::Task<void> write_loop(runtime::Receiver<BufferedMessage> receiver, std::shared_ptr<const StorageBackend> inner) {
+  for (;;) {
+    std::optional<BufferedMessage> message = co_await receiver.receive();
+    if (!message) co_return;  // every sender gone and nothing queued
+    StorageResult<std::string> result = co_await store(*inner, *message);
+    // A caller that stopped waiting has dropped its end: the result goes with it.
+    (void)message->reply.try_send(std::move(result));
+  }
+}
+
+runtime::Task<StorageResult<std::string>> send_and_wait(runtime::Sender<BufferedMessage> sender,
+                                                       records::DecisionSnapshot decision) {
+  auto reply_channel = runtime::make_channel<StorageResult<std::string>>(1);
+  runtime::Receiver<StorageResult<std::string>> reply = std::move(reply_channel->second);
+  BufferedMessage message{std::move(decision), std::move(reply_channel->first)};
+  auto sent = co_await sender.send(std::move(message));
+  if (!sent) co_return fail(StorageError::io("channel closed"));
+  std::optional<StorageResult<std::string>> answer = co_await reply.receive();
+  if (!answer) co_return fail(StorageError::connection("Worker died"));
+  co_return std::move(*answer);
+}
+
+}  // namespace
+
+Result<std::shared_ptr<BufferedBackend>, std::string> BufferedBackend::create(std::shared_ptr<const StorageBackend> inner,
+                                                                             std::size_t buffer_size,
+                                                                             runtime::Runtime& runtime) {
+  auto channel = runtime::make_channel<BufferedMessage>(buffer_size);
+  if (!channel) return fail(std::move(channel.error()));
+  runtime.spawn(write_loop(std::move(channel->second), inner));
+  return std::make_shared<BufferedBackend>(std::move(inner), std::move(channel->first));
+}
+
+StorageTask<std::string> BufferedBackend::save_decision(const records::DecisionSnapshot& decision) const {
+  return send_and_wait(sender_, decision);
+}
+
+}  // namespace quillmere::storage

@@ -1,0 +1,45 @@
+#include "buffered.hpp"
+
+#include "binding/methods.hpp"
+#include "records.hpp"
+#include "runtime.hpp"
+#include "storage.hpp"
+
+namespace quillmere::python {
+namespace {
+
+// Checks run in this order: the arguments, the class of `backend`, the
+// runtime, then the buffer size as the core sees it.
+PyResult<BufferedHandle> make_buffered(AnyObject backend, Size buffer_size) {
+  auto sqlite_type = type_object<storage::SqliteBackend>();
+  if (!sqlite_type) return raised;
+  if (!PyObject_TypeCheck(backend.object, *sqlite_type)) return raise(PyExc_TypeError, "Invalid backend type");
+  auto sqlite = borrow_shared<storage::SqliteBackend>(backend.object);
+  if (!sqlite) return raised;
+  auto inner = std::make_shared<storage::SqliteBackend>(**sqlite);  // shares the connection holder
+  auto runtime = require_global_runtime();
+  if (!runtime) return raised;
+  auto made = storage::BufferedBackend::create(std::move(inner), buffer_size.value, **runtime);
+  if (!made) return raise_internal(made.error());
+  return BufferedHandle{std::move(*made)};
+}
+
+PyResult<std::string> save_decision(const BufferedHandle& handle, const records::DecisionSnapshot& decision) {
+  std::shared_ptr<storage::BufferedBackend> backend = handle.backend;  // kept for the call
+  return block_on_global(backend->save_decision(decision));
+}
+
+}  // namespace
+
+PyObject* ClassInfo<BufferedHandle>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
+  return constructor<&make_buffered, "backend", "buffer_size">(t, a, k);
+}
+PyMethodDef* ClassInfo<BufferedHandle>::methods() {
+  static PyMethodDef table[] = {
+      with_doc(method<"save_decision", &save_decision, "decision">(), "Save a decision snapshot"),
+      end_of_methods()};
+  return table;
+}
+PyGetSetDef* ClassInfo<BufferedHandle>::properties() { return nullptr; }
+
+}  // namespace quillmere::python
