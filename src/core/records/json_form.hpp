@@ -38,4 +38,13 @@ void append_json(std::string& out, const ExperimentMetadata& experiment);
 Result<DecisionSnapshot, json::ReadError> decision_from_json(std::string_view text);
 Result<Snapshot, json::ReadError> snapshot_from_json(std::string_view text);
 
+// The entry points under the names the backends know them by: a snapshot as
+// text (the SQLite data_json column, lakeFS snapshot objects), a decision as
+// the bytes of a lakeFS decision object.
+inline std::string snapshot_to_json(const Snapshot& snapshot) { return to_json(snapshot); }
+inline std::string decision_snapshot_to_json(const DecisionSnapshot& decision) { return to_json(decision); }
+inline Result<DecisionSnapshot, json::ReadError> decision_snapshot_from_json(std::string_view bytes) {
+  return decision_from_json(bytes);
+}
+
 }  // namespace quillmere::records

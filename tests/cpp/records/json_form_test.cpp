@@ -67,6 +67,21 @@ TEST(JsonForm, SnapshotWritesItsDecisionsInFullAndItsTypeName) {
                             R"(],"snapshot_type":"Session"})");
 }
 
+TEST(JsonForm, NamedEntryPointsWriteAndReadTheSameForm) {
+  DecisionSnapshot d = filled_decision();
+  EXPECT_EQ(decision_snapshot_to_json(d), kFilledDecision);
+  auto read = decision_snapshot_from_json(decision_snapshot_to_json(d));
+  ASSERT_TRUE(read) << read.error().display();
+  EXPECT_EQ(*read, d);
+
+  Snapshot s(SnapshotType::Session);
+  s.add_decision(d);
+  EXPECT_EQ(snapshot_to_json(s), to_json(s));
+  auto read_snapshot = snapshot_from_json(snapshot_to_json(s));
+  ASSERT_TRUE(read_snapshot) << read_snapshot.error().display();
+  EXPECT_EQ(*read_snapshot, s);
+}
+
 TEST(JsonForm, ReadingTheWrittenFormGivesTheSameRecord) {
   DecisionSnapshot d = filled_decision();
   auto read = decision_from_json(to_json(d));
