@@ -12,6 +12,7 @@
 #include "parts.hpp"
 #include "records.hpp"
 #include "storage.hpp"
+#include "tools.hpp"
 
 
 namespace quillmere::python {
@@ -41,6 +42,9 @@ PyResult<void> module_body(PyObject* module) {
       &add_class<records::Snapshot>,
       &add_class<storage::SqliteBackend>,
       &add_class<BufferedHandle>,
+      &add_drift_classes,
+      &add_cost_classes,
+      &add_sanitizer_classes,
       &add_class<records::SnapshotQuery>,
   };
   for (auto add : classes) {
