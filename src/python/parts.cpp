@@ -1,5 +1,6 @@
 #include "parts.hpp"
 
+#include "binding/dict_builder.hpp"
 #include "binding/methods.hpp"
 
 namespace quillmere::python {
@@ -18,33 +19,6 @@ Ref value_or_none(const json::Value& value) {
 }
 Ref input_value(const Input& input) { return value_or_none(input.value); }
 Ref output_value(const Output& output) { return value_or_none(output.value); }
-
-// A dict built key by key in the given order.
-class DictBuilder {
- public:
-  DictBuilder() : dict_(Ref::steal(PyDict_New())) {}
-  template <class V>
-  DictBuilder& set(const char* key, const V& value) {
-    if (failed_ || !dict_) return fail();
-    auto item = to_py(value);
-    if (!item) return fail();
-    Ref owned = Ref::steal(*item);
-    if (PyDict_SetItemString(dict_.get(), key, owned.get()) < 0) return fail();
-    return *this;
-  }
-  PyResult<Ref> finish() {
-    if (failed_ || !dict_) return raise_from_interpreter();
-    return std::move(dict_);
-  }
-
- private:
-  DictBuilder& fail() {
-    failed_ = true;
-    return *this;
-  }
-  Ref dict_;
-  bool failed_ = false;
-};
 
 PyResult<Ref> input_to_dict(const Input& input) {
   return DictBuilder().set("name", input.name).set("value", input.value).set("data_type", input.data_type).finish();
