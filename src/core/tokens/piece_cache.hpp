@@ -5,12 +5,17 @@
 // merge.
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "tokens/zeroed_pages.hpp"
 
 namespace quillmere::tokens {
 
-// Direct-mapped: a piece has one place, chosen by its hash, and a newer piece
-// there replaces it. Holds pieces of up to EntryBytes - 6 bytes.
+// Two-way set associative: a piece has two places, in one cache line, chosen
+// by its hash; the one used less recently gives way to a new piece. Holds
+// pieces of up to EntryBytes - 6 bytes.
 template <std::size_t EntryBytes, std::size_t Entries>
 class PieceCacheOf {
  public:
@@ -18,39 +23,55 @@ class PieceCacheOf {
 
   // The count, or 0 when the piece is not there. hash: any well-mixed hash
   // of the piece; table_id: the rank table's id(), as counts differ by table.
-  std::size_t find(std::uint32_t table_id, std::size_t hash, const unsigned char* p, std::size_t len) const {
-    const Entry& e = entries_[hash & (Entries - 1)];
-    return e.table_id == table_id && e.len == len && std::memcmp(e.bytes, p, len) == 0 ? e.count : 0;
+  std::size_t find(std::uint32_t table_id, std::size_t hash, const unsigned char* p, std::size_t len) {
+    Entry* set = set_of(hash);
+    if (set[0].holds(table_id, p, len)) return set[0].count;
+    if (set[1].holds(table_id, p, len)) {
+      std::swap(set[0], set[1]);  // most recently used first
+      return set[0].count;
+    }
+    return 0;
   }
   void store(std::uint32_t table_id, std::size_t hash, const unsigned char* p, std::size_t len, std::size_t count) {
-    Entry& e = entries_[hash & (Entries - 1)];
-    e.table_id = table_id;
-    e.len = static_cast<std::uint8_t>(len);
-    e.count = static_cast<std::uint8_t>(count);  // never more than len
-    std::memcpy(e.bytes, p, len);
+    Entry* set = set_of(hash);
+    set[1] = set[0];
+    set[0].table_id = table_id;
+    set[0].len = static_cast<std::uint8_t>(len);
+    set[0].count = static_cast<std::uint8_t>(count);  // never more than len
+    std::memcpy(set[0].bytes, p, len);
   }
 
  private:
-  static_assert((Entries & (Entries - 1)) == 0 && EntryBytes - 6 <= 255);
-  struct Entry {
-    std::uint32_t table_id = 0;  // 0: empty (table ids start at 1)
-    std::uint8_t len = 0;
-    std::uint8_t count = 0;
-    unsigned char bytes[kMaxPiece] = {};
+  static_assert((Entries & (Entries - 1)) == 0 && Entries >= 2 && EntryBytes - 6 <= 255);
+  struct Entry {  // all zero: empty (table ids start at 1)
+    std::uint32_t table_id;
+    std::uint8_t len;
+    std::uint8_t count;
+    unsigned char bytes[kMaxPiece];
+
+    bool holds(std::uint32_t id, const unsigned char* p, std::size_t n) const {
+      return table_id == id && len == n && std::memcmp(bytes, p, n) == 0;
+    }
   };
-  static_assert(sizeof(Entry) == EntryBytes);
-  Entry entries_[Entries];
+  static_assert(sizeof(Entry) == EntryBytes && std::is_trivial_v<Entry>);
+  Entry* set_of(std::size_t hash) { return &entries_[(hash & (Entries / 2 - 1)) * 2]; }
+
+  alignas(64) Entry entries_[Entries];
 };
 
 // The calling thread's caches: one for the many short pieces, a smaller one
-// for long pieces, which cost the most to merge.
+// for long pieces, which cost the most to merge. Their memory comes zeroed
+// from the system (zero is empty), so a thread pays only for what it touches.
 struct PieceCaches {
-  PieceCacheOf<32, 16384> short_pieces;  // 512 KiB
+  PieceCacheOf<32, 65536> short_pieces;  // 2 MiB
   PieceCacheOf<128, 1024> long_pieces;   // 128 KiB
 
   static PieceCaches& for_this_thread() {
-    thread_local std::unique_ptr<PieceCaches> caches = std::make_unique<PieceCaches>();
-    return *caches;
+    // Every member is an array of plain records, for which all-zero bytes
+    // are a valid, empty state.
+    thread_local const ZeroedPages memory(sizeof(PieceCaches), false);
+    if (!memory.data()) throw std::bad_alloc();
+    return *static_cast<PieceCaches*>(memory.data());
   }
 };
 

@@ -6,11 +6,13 @@
 
 namespace quillmere::tokens {
 
-ZeroedPages::ZeroedPages(std::size_t size) {
+ZeroedPages::ZeroedPages(std::size_t size, bool populate) {
   if (size == 0) return;
   int flags = MAP_PRIVATE | MAP_ANONYMOUS;
 #ifdef MAP_POPULATE
-  flags |= MAP_POPULATE;
+  if (populate) flags |= MAP_POPULATE;
+#else
+  (void)populate;
 #endif
   void* mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, flags, -1, 0);
   if (mapping == MAP_FAILED) return;
