@@ -57,8 +57,9 @@ Result<RankTable, std::string> RankTable::parse(std::string_view text) {
   table.id_ = ++last_id;
   const std::size_t slot_count = std::bit_ceil(std::max<std::size_t>(lines * 2, 16));
   table.slots_ = ZeroedPages(slot_count * sizeof(Slot), true);
+  table.tags_ = ZeroedPages(slot_count, true);
   table.bytes_ = ZeroedPages(text.size() / 4 * 3 + 3, true);  // more than all tokens' bytes
-  if (!table.slots_.data() || !table.bytes_.data()) return fail("not enough memory for the rank table");
+  if (!table.slots_.data() || !table.tags_.data() || !table.bytes_.data()) return fail("not enough memory for the rank table");
   table.mask_ = slot_count - 1;
   table.shift_ = 64 - static_cast<unsigned>(std::countr_zero(slot_count));
   table.pair_ranks_.assign(1 << 16, kNoRank);
@@ -68,7 +69,7 @@ Result<RankTable, std::string> RankTable::parse(std::string_view text) {
   // in kAhead lines later, by which time the slot has arrived.
   constexpr std::size_t kAhead = 32;
   struct Pending {
-    std::size_t slot;
+    Probe probe;
     Slot entry;
   };
   Pending ring[kAhead];
@@ -76,7 +77,7 @@ Result<RankTable, std::string> RankTable::parse(std::string_view text) {
   std::size_t line_number = 0;
   const auto insert_from_ring = [&](std::size_t line) {
     const Pending& p = ring[line % kAhead];
-    return table.insert(p.slot, p.entry);
+    return table.insert(p.probe, p.entry);
   };
 
   const char* p = text.data();
@@ -106,11 +107,12 @@ Result<RankTable, std::string> RankTable::parse(std::string_view text) {
     const auto n = static_cast<std::size_t>(len);
     const std::uint64_t head = load_head(bytes, n);
     const std::uint64_t tail = n > 8 ? load8(bytes + n - 8) : 0;
-    const std::size_t slot = table.slot_of(head, tail, n);
-    __builtin_prefetch(&table.slots()[slot], 1);
+    const Probe probe = table.probe_of(head, hash_of(head, tail, n));
+    __builtin_prefetch(&table.tags()[probe.slot], 1);
+    __builtin_prefetch(&table.slots()[probe.slot], 1);
     if (line_number > kAhead && !insert_from_ring(line_number - kAhead))
       return fail("line " + std::to_string(line_number - kAhead) + " repeats a token");
-    ring[line_number % kAhead] = {slot, Slot{head, static_cast<std::uint32_t>(rank), static_cast<std::uint32_t>(used << 8 | n)}};
+    ring[line_number % kAhead] = {probe, Slot{head, static_cast<std::uint32_t>(rank), static_cast<std::uint32_t>(used << 8 | n)}};
     used += n;
     table.max_len_ = std::max(table.max_len_, n);
   }
@@ -119,16 +121,18 @@ Result<RankTable, std::string> RankTable::parse(std::string_view text) {
   return table;
 }
 
-bool RankTable::insert(std::size_t i, const Slot& entry) {
+bool RankTable::insert(const Probe& probe, const Slot& entry) {
   const std::size_t len = entry.where & 0xFF;
   const char* token = bytes() + (entry.where >> 8);
-  for (; slots()[i].where != 0; i = (i + 1) & mask_) {
+  std::size_t i = probe.slot;
+  for (; tags()[i] != 0; i = (i + 1) & mask_) {
     const Slot& other = slots()[i];
-    if (other.head == entry.head && (other.where & 0xFF) == len &&
+    if (tags()[i] == probe.tag && other.head == entry.head && (other.where & 0xFF) == len &&
         std::memcmp(bytes() + (other.where >> 8), token, len) == 0)
       return false;
   }
   slots()[i] = entry;
+  tags()[i] = probe.tag;
   if (len == 2)
     pair_ranks_[(std::size_t{static_cast<unsigned char>(token[0])} << 8) | static_cast<unsigned char>(token[1])] =
         entry.rank;

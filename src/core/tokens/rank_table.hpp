@@ -28,19 +28,27 @@ class RankTable {
   struct Probe {
     std::uint64_t head;
     std::size_t slot;
+    std::uint8_t tag;
   };
   Probe probe(const unsigned char* p, std::size_t len) const {
-    if (len == 2 || len > max_len_) return {0, 0};
+    if (len == 2 || len > max_len_) return {0, 0, 0};
     const std::uint64_t head = load_head(p, len);
-    return {head, slot_of(head, len > 8 ? load8(p + len - 8) : 0, len)};
+    return probe_of(head, hash_of(head, len > 8 ? load8(p + len - 8) : 0, len));
   }
-  void prefetch(const Probe& probe) const { __builtin_prefetch(&slots()[probe.slot]); }
+  void prefetch(const Probe& probe) const {
+    __builtin_prefetch(&tags()[probe.slot]);
+    __builtin_prefetch(&slots()[probe.slot]);
+  }
+  // The tags (one byte a slot, small enough to stay in the processor's
+  // cache) settle most misses without touching the slots.
   std::uint32_t find(const Probe& probe, const unsigned char* p, std::size_t len) const {
     if (len == 2) return pair_ranks_[(std::size_t{p[0]} << 8) | p[1]];
     if (len > max_len_) return kNoRank;
     for (std::size_t i = probe.slot;; i = (i + 1) & mask_) {
+      const std::uint8_t tag = tags()[i];
+      if (tag == 0) return kNoRank;
+      if (tag != probe.tag) continue;
       const Slot& slot = slots()[i];
-      if (slot.where == 0) return kNoRank;
       if (slot.head == probe.head && (slot.where & 0xFF) == len &&
           (len <= 8 || std::memcmp(bytes() + (slot.where >> 8) + 8, p + 8, len - 8) == 0))
         return slot.rank;
@@ -61,7 +69,7 @@ class RankTable {
   struct Slot {
     std::uint64_t head;   // first up to 8 bytes, little-endian, zero-padded
     std::uint32_t rank;
-    std::uint32_t where;  // offset in bytes_ << 8 | length; 0 (no token is empty) marks an empty slot
+    std::uint32_t where;  // offset in bytes_ << 8 | length
   };
 
   static std::uint64_t load8(const unsigned char* p) {
@@ -82,22 +90,29 @@ class RankTable {
     return std::uint64_t{p[0]} | (std::uint64_t{p[len / 2]} << (8 * (len / 2))) |
            (std::uint64_t{p[len - 1]} << (8 * (len - 1)));
   }
-  // Multiplicative hashing, keeping the product's high bits, which depend on
-  // every bit of the key (the low bits would see only its first bytes).
-  std::size_t slot_of(std::uint64_t head, std::uint64_t tail, std::size_t len) const {
+  // Multiplicative hashing. Only the product's high bits depend on every bit
+  // of the key (the low bits see only its first bytes): the top ones choose
+  // the slot, the eight below them the tag.
+  static std::uint64_t hash_of(std::uint64_t head, std::uint64_t tail, std::size_t len) {
     const std::uint64_t key = head ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ (std::uint64_t{len} << 59);
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+    return key * 0x9E3779B97F4A7C15ull;
+  }
+  Probe probe_of(std::uint64_t head, std::uint64_t hash) const {
+    const auto tag = static_cast<std::uint8_t>(hash >> (shift_ - 8));
+    return {head, static_cast<std::size_t>(hash >> shift_), static_cast<std::uint8_t>(tag + (tag == 0))};
   }
 
-  // Puts entry (whose bytes are in bytes_) at or after slot i; false if the
-  // same token is there already.
-  bool insert(std::size_t i, const Slot& entry);
+  // Puts entry (whose bytes are in bytes_) at or after its probe's slot;
+  // false if the same token is there already.
+  bool insert(const Probe& probe, const Slot& entry);
 
   std::uint32_t id_ = 0;
   Slot* slots() const { return static_cast<Slot*>(slots_.data()); }
   char* bytes() const { return static_cast<char*>(bytes_.data()); }
+  std::uint8_t* tags() const { return static_cast<std::uint8_t*>(tags_.data()); }
 
-  ZeroedPages slots_;  // mask_ + 1 of them, all zero (empty) to begin with
+  ZeroedPages slots_;  // mask_ + 1 of them
+  ZeroedPages tags_;   // one per slot: 0 while the slot is empty, else a few bits of its token's hash
   std::size_t mask_ = 0;
   unsigned shift_ = 64;  // 64 - log2(slots)
   std::size_t size_ = 0;
