@@ -1,0 +1,164 @@
+#include "sanitizer/sanitizer.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "json/utf8.hpp"
+#include "sanitizer/builtin_patterns.hpp"
+
+namespace quillmere::sanitizer {
+
+Sanitizer::Sanitizer() : enabled_(true) {
+  for (const BuiltinPattern& builtin : builtin_patterns()) {
+    auto compiled = Pattern::compile(builtin.text, Pattern::Origin::Builtin);
+    if (!compiled) {
+      // Fixed texts: only a broken build of the engine (no Unicode support)
+      // gets here, and a sanitizer that silently lacks a detector would
+      // let that kind of data through.
+      std::fprintf(stderr, "quillmere: built-in pattern does not compile: %s\n", compiled.error().message.c_str());
+      std::abort();
+    }
+    detectors_.push_back({PiiType(builtin.kind), std::move(*compiled)});
+  }
+}
+
+Sanitizer Sanitizer::disabled() { return Sanitizer(false); }
+
+Result<void, PatternError> Sanitizer::add_pattern(std::string name, std::string_view pattern) {
+  auto compiled = Pattern::compile(pattern, Pattern::Origin::Caller);
+  if (!compiled) return fail(std::move(compiled.error()));
+  PiiType type = PiiType::custom(std::move(name));
+  auto same = std::find_if(detectors_.begin(), detectors_.end(), [&](const Detector& d) { return d.pii_type == type; });
+  if (same != detectors_.end()) same->pattern = std::move(*compiled);
+  else detectors_.push_back({std::move(type), std::move(*compiled)});
+  return {};
+}
+
+bool Sanitizer::remove_pattern(std::string_view name) {
+  auto same = std::find_if(detectors_.begin(), detectors_.end(), [&](const Detector& d) {
+    return d.pii_type.kind() == PiiType::Kind::Custom && d.pii_type.custom_name() == name;
+  });
+  if (same == detectors_.end()) return false;
+  detectors_.erase(same);
+  return true;
+}
+
+// Hits in collection order: detector by detector, each in text order.
+std::vector<PiiMatch> Sanitizer::collect(std::string_view text) const {
+  std::vector<PiiMatch> hits;
+  if (!enabled_ || detectors_.empty() || !json::is_valid_utf8(text)) return hits;
+  std::vector<Span> spans;
+  for (const Detector& detector : detectors_) {
+    spans.clear();
+    detector.pattern.find_all(text, spans);
+    for (Span span : spans) hits.push_back({detector.pii_type, span.start, span.end});
+  }
+  return hits;
+}
+
+std::vector<PiiMatch> Sanitizer::find_matches(std::string_view text) const {
+  std::vector<PiiMatch> hits = collect(text);
+  std::stable_sort(hits.begin(), hits.end(), [](const PiiMatch& a, const PiiMatch& b) { return a.start < b.start; });
+  return hits;
+}
+
+bool Sanitizer::contains_pii(std::string_view text) const { return !collect(text).empty(); }
+
+PiiAnalysis Sanitizer::analyze_pii(std::string_view text) const {
+  PiiAnalysis analysis;
+  analysis.matches = find_matches(text);
+  for (const PiiMatch& hit : analysis.matches) ++analysis.type_counts[hit.pii_type];
+  analysis.total_matches = analysis.matches.size();
+  analysis.unique_types = analysis.type_counts.size();
+  analysis.has_pii = !analysis.matches.empty();
+  return analysis;
+}
+
+SanitizationResult Sanitizer::sanitize(std::string_view text) const {
+  SanitizationResult result{std::string(text), {}};
+  std::vector<PiiMatch> hits = collect(text);
+  if (hits.empty()) return result;
+  // Longest first among hits at one offset, so that it is the one kept.
+  std::stable_sort(hits.begin(), hits.end(), [](const PiiMatch& a, const PiiMatch& b) {
+    if (a.start != b.start) return a.start < b.start;
+    return a.end - a.start > b.end - b.start;
+  });
+  // Overlapping hits form one region, replaced once under the kind of its
+  // longest hit (the first collected among equally long ones). The region is
+  // the union of its hits: replacing only the longest hit would leave the
+  // part of a shorter hit that sticks out of it in the clear.
+  std::vector<PiiMatch> regions;
+  std::vector<size_t> longest;  // per region: byte length of its representative hit
+  for (PiiMatch& hit : hits) {
+    size_t length = hit.end - hit.start;
+    if (regions.empty() || hit.start >= regions.back().end) {
+      regions.push_back(std::move(hit));
+      longest.push_back(length);
+      continue;
+    }
+    PiiMatch& region = regions.back();
+    region.end = std::max(region.end, hit.end);
+    if (length > longest.back()) {
+      region.pii_type = std::move(hit.pii_type);
+      longest.back() = length;
+    }
+  }
+  // From the end, so that every earlier offset stays valid.
+  result.redactions.reserve(regions.size());
+  for (auto it = regions.rbegin(); it != regions.rend(); ++it) {
+    std::string marker = it->pii_type.replacement();
+    result.sanitized.replace(it->start, it->end - it->start, marker);
+    result.redactions.push_back({it->pii_type, it->start, it->start + marker.size(), it->end - it->start});
+  }
+  std::reverse(result.redactions.begin(), result.redactions.end());
+  return result;
+}
+
+void Sanitizer::sanitize_into(const json::Value& value, std::string& path, json::Value& out,
+                              std::vector<JsonRedaction>& records) const {
+  if (value.is_string()) {
+    SanitizationResult done = sanitize(value.as_string());
+    for (const Redaction& r : done.redactions) records.push_back({path, r.pii_type, r.original_length});
+    out = json::Value(std::move(done.sanitized));
+  } else if (value.is_array()) {
+    const json::Array& items = value.as_array();
+    json::Array copy(items.size());
+    size_t outer = path.size();
+    for (size_t i = 0; i < items.size(); ++i) {
+      path += '[';
+      path += std::to_string(i);
+      path += ']';
+      sanitize_into(items[i], path, copy[i], records);
+      path.resize(outer);
+    }
+    out = json::Value(std::move(copy));
+  } else if (value.is_object()) {
+    json::Object copy;
+    size_t outer = path.size();
+    for (const auto& [key, member] : value.as_object()) {
+      if (outer > 0) path += '.';
+      path += key;
+      json::Value sanitized;
+      sanitize_into(member, path, sanitized, records);
+      copy.emplace_hint(copy.end(), key, std::move(sanitized));
+      path.resize(outer);
+    }
+    out = json::Value(std::move(copy));
+  } else {
+    out = value;
+  }
+}
+
+SanitizationJsonResult Sanitizer::sanitize_json(const json::Value& value) const {
+  SanitizationJsonResult result;
+  if (!enabled_) {
+    result.sanitized = value;
+    return result;
+  }
+  std::string path;
+  sanitize_into(value, path, result.sanitized, result.redactions);
+  return result;
+}
+
+}  // namespace quillmere::sanitizer

@@ -1,0 +1,189 @@
+#include "sanitizer/sanitizer.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quillmere::sanitizer {
+namespace {
+
+using Kind = PiiType::Kind;
+
+}  // namespace
+
+// Readable failure output.
+void PrintTo(const PiiType& type, std::ostream* os) { *os << type.debug_name(); }
+void PrintTo(const PiiMatch& m, std::ostream* os) { *os << m.pii_type.debug_name() << " " << m.start << ".." << m.end; }
+void PrintTo(const Redaction& r, std::ostream* os) {
+  *os << r.pii_type.debug_name() << " " << r.start_position << ".." << r.end_position << " (" << r.original_length << ")";
+}
+void PrintTo(const JsonRedaction& r, std::ostream* os) {
+  *os << r.path << " " << r.pii_type.debug_name() << " (" << r.original_length << ")";
+}
+
+namespace {
+
+struct RedactCase {
+  const char* text;
+  const char* sanitized;
+  std::vector<Redaction> redactions;
+};
+
+class BuiltinRedaction : public testing::TestWithParam<RedactCase> {};
+
+TEST_P(BuiltinRedaction, ReplacesTheChosenHits) {
+  const RedactCase& c = GetParam();
+  SanitizationResult result = Sanitizer().sanitize(c.text);
+  EXPECT_EQ(result.sanitized, c.sanitized);
+  EXPECT_EQ(result.redactions, c.redactions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BuiltinRedaction,
+    testing::Values(
+        RedactCase{"", "", {}},
+        RedactCase{"nothing to see", "nothing to see", {}},
+        RedactCase{"SSN 123-45-6789", "SSN [REDACTED_SSN]", {{Kind::Ssn, 4, 18, 11}}},
+        // Card, nine-digit SSN and ten-digit phone all start at 0: the longest wins.
+        RedactCase{"4111111111111111", "[REDACTED_CREDIT_CARD]", {{Kind::CreditCard, 0, 22, 16}}},
+        RedactCase{"Call 555-123-4567 now", "Call [REDACTED_PHONE] now", {{Kind::Phone, 5, 21, 12}}},
+        RedactCase{"987654321012", "[REDACTED_PHONE]12", {{Kind::Phone, 0, 16, 10}}},
+        // Offsets are bytes: 'é' takes two.
+        RedactCase{"é 123-45-6789", "é [REDACTED_SSN]", {{Kind::Ssn, 3, 17, 11}}},
+        // Unicode digits and spaces count for \d and \s (Arabic-Indic digits, no-break space).
+        RedactCase{"\u0661\u0662\u0663\u00a045\u00a06789", "[REDACTED_SSN]", {{Kind::Ssn, 0, 14, 16}}},
+        RedactCase{"mail bob.smith@example.org", "mail [REDACTED_EMAIL]", {{Kind::Email, 5, 21, 21}}},
+        RedactCase{"host 192.168.0.1 up", "host [REDACTED_IP] up", {{Kind::IpAddress, 5, 18, 11}}},
+        RedactCase{"key sk-abcdefghijklmnopqrst end", "key [REDACTED_API_KEY] end", {{Kind::ApiKey, 4, 22, 23}}},
+        RedactCase{"t xoxb-123456789012345678", "t [REDACTED_API_KEY]", {{Kind::ApiKey, 2, 20, 23}}},
+        RedactCase{"a 123-45-6789 b 123-45-6789", "a [REDACTED_SSN] b [REDACTED_SSN]",
+                   {{Kind::Ssn, 2, 16, 11}, {Kind::Ssn, 16, 30, 11}}}));
+
+TEST(Sanitizer, AnalysisCountsEveryRawHit) {
+  PiiAnalysis analysis = Sanitizer().analyze_pii("4111111111111111");
+  EXPECT_EQ(analysis.total_matches, 3u);
+  EXPECT_EQ(analysis.unique_types, 3u);
+  EXPECT_TRUE(analysis.has_pii);
+  EXPECT_EQ(analysis.type_counts.at(PiiType(Kind::CreditCard)), 1u);
+  EXPECT_FALSE(Sanitizer().analyze_pii("plain").has_pii);
+}
+
+TEST(Sanitizer, FindMatchesIsStableByStart) {
+  std::vector<PiiMatch> hits = Sanitizer().find_matches("x 4111111111111111");
+  ASSERT_EQ(hits.size(), 3u);
+  // All start at 2 and keep the order of collection: SSN, card, phone.
+  EXPECT_EQ(hits[0], (PiiMatch{Kind::Ssn, 2, 11}));
+  EXPECT_EQ(hits[1], (PiiMatch{Kind::CreditCard, 2, 18}));
+  EXPECT_EQ(hits[2], (PiiMatch{Kind::Phone, 2, 12}));
+}
+
+TEST(Sanitizer, SwitchedOffFindsNothing) {
+  Sanitizer s;
+  s.set_enabled(false);
+  EXPECT_EQ(s.sanitize("SSN 123-45-6789").sanitized, "SSN 123-45-6789");
+  EXPECT_FALSE(s.contains_pii("SSN 123-45-6789"));
+  EXPECT_FALSE(s.analyze_pii("SSN 123-45-6789").has_pii);
+  json::Value value(json::Array{json::Value("123-45-6789")});
+  SanitizationJsonResult json_result = s.sanitize_json(value);
+  EXPECT_EQ(json_result.sanitized, value);
+  EXPECT_TRUE(json_result.redactions.empty());
+  s.set_enabled(true);
+  EXPECT_TRUE(s.contains_pii("SSN 123-45-6789"));
+}
+
+TEST(Sanitizer, DisabledHasNoDetectorsEvenWhenSwitchedOn) {
+  Sanitizer s = Sanitizer::disabled();
+  s.set_enabled(true);
+  EXPECT_FALSE(s.contains_pii("SSN 123-45-6789"));
+  ASSERT_TRUE(s.add_pattern("ticket", R"(T-\d{6})"));
+  EXPECT_EQ(s.sanitize("T-123456").sanitized, "[REDACTED_TICKET]");
+}
+
+TEST(Sanitizer, CustomPatternsAreAddedReplacedAndRemoved) {
+  Sanitizer s;
+  ASSERT_TRUE(s.add_pattern("ticket", R"(T-\d{6})"));
+  EXPECT_EQ(s.sanitize("T-123456").sanitized, "[REDACTED_TICKET]");
+  ASSERT_TRUE(s.add_pattern("ticket", R"(Q-\d{2})"));
+  EXPECT_EQ(s.sanitize("T-123456 Q-12").sanitized, "T-123456 [REDACTED_TICKET]");
+  EXPECT_TRUE(s.remove_pattern("ticket"));
+  EXPECT_FALSE(s.remove_pattern("ticket"));
+  // Built-in detectors are not custom ones.
+  EXPECT_FALSE(s.remove_pattern("ssn"));
+  EXPECT_TRUE(s.contains_pii("123-45-6789"));
+}
+
+TEST(Sanitizer, AFailedPatternChangesNothing) {
+  Sanitizer s;
+  ASSERT_TRUE(s.add_pattern("ticket", R"(T-\d{6})"));
+  auto added = s.add_pattern("ticket", "(");
+  ASSERT_FALSE(added);
+  EXPECT_TRUE(added.error().display().starts_with("Invalid pattern: "));
+  EXPECT_EQ(s.sanitize("T-123456").sanitized, "[REDACTED_TICKET]");
+}
+
+TEST(Sanitizer, CustomMarkersAreUpperCasedByUnicodeRules) {
+  Sanitizer s = Sanitizer::disabled();
+  s.set_enabled(true);
+  ASSERT_TRUE(s.add_pattern("straße", "x"));
+  EXPECT_EQ(s.sanitize("x").sanitized, "[REDACTED_STRASSE]");
+}
+
+TEST(Sanitizer, TwoDetectorsOnOneSpanGiveOneRedaction) {
+  Sanitizer s = Sanitizer::disabled();
+  s.set_enabled(true);
+  ASSERT_TRUE(s.add_pattern("first", "abc"));
+  ASSERT_TRUE(s.add_pattern("second", "abc"));
+  SanitizationResult result = s.sanitize("abc");
+  ASSERT_EQ(result.redactions.size(), 1u);
+  EXPECT_EQ(result.sanitized, "[REDACTED_FIRST]");
+}
+
+// Hits that overlap without sharing a start: every byte that some detector
+// found must be gone from the output.
+TEST(Sanitizer, PartlyOverlappingHitsLeaveNothingInTheClear) {
+  Sanitizer s = Sanitizer::disabled();
+  s.set_enabled(true);
+  ASSERT_TRUE(s.add_pattern("long", "cdefghij"));
+  ASSERT_TRUE(s.add_pattern("short", "abcd"));  // shorter, starts first, displaced by "long"
+  ASSERT_TRUE(s.add_pattern("tail", "ijkl"));   // shorter, overlaps the end of "long"
+  SanitizationResult result = s.sanitize("xabcdefghijklx");
+  EXPECT_EQ(result.sanitized, "x[REDACTED_LONG]x");
+  ASSERT_EQ(result.redactions.size(), 1u);
+  EXPECT_EQ(result.redactions[0], (Redaction{PiiType::custom("long"), 1, 16, 12}));
+}
+
+TEST(Sanitizer, EmptyMatchesRightAfterAMatchAreSkipped) {
+  Sanitizer s = Sanitizer::disabled();
+  s.set_enabled(true);
+  ASSERT_TRUE(s.add_pattern("a", "a*"));
+  std::vector<PiiMatch> hits = s.find_matches("ab");
+  std::vector<PiiMatch> expected{{PiiType::custom("a"), 0, 1}, {PiiType::custom("a"), 2, 2}};
+  EXPECT_EQ(hits, expected);
+}
+
+TEST(Sanitizer, JsonStringsAreRedactedWithTheirPaths) {
+  json::Object object;
+  object.emplace("a", json::Array{json::Value("123-45-6789"), json::Value(7)});
+  object.emplace("b", json::Object{{"c", json::Value("mail a@b.io")}});
+  object.emplace("123-45-6789", json::Value(true));  // keys stay as they are
+  SanitizationJsonResult result = Sanitizer().sanitize_json(json::Value(object));
+  json::Object expected;
+  expected.emplace("a", json::Array{json::Value("[REDACTED_SSN]"), json::Value(7)});
+  expected.emplace("b", json::Object{{"c", json::Value("mail [REDACTED_EMAIL]")}});
+  expected.emplace("123-45-6789", json::Value(true));
+  EXPECT_EQ(result.sanitized, json::Value(expected));
+  std::vector<JsonRedaction> records{{"a[0]", Kind::Ssn, 11}, {"b.c", Kind::Email, 6}};
+  EXPECT_EQ(result.redactions, records);
+
+  SanitizationJsonResult top = Sanitizer().sanitize_json(json::Value("123-45-6789"));
+  ASSERT_EQ(top.redactions.size(), 1u);
+  EXPECT_EQ(top.redactions[0].path, "");
+  SanitizationJsonResult nested = Sanitizer().sanitize_json(json::Value(json::Array{json::Array{json::Value("123-45-6789")}}));
+  ASSERT_EQ(nested.redactions.size(), 1u);
+  EXPECT_EQ(nested.redactions[0].path, "[0][0]");
+}
+
+TEST(Sanitizer, InvalidUtf8IsNotSearched) {
+  EXPECT_FALSE(Sanitizer().contains_pii("123-45-6789 \xff"));
+}
+
+}  // namespace
+}  // namespace quillmere::sanitizer
