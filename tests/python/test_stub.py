@@ -10,7 +10,8 @@ STUB = Path(__file__).resolve().parents[2] / "python" / "quillmere_ai" / "_core.
 
 def test_stub_matches_the_module():
     tree = ast.parse(STUB.read_text())
-    classes = {node.name: node for node in tree.body if isinstance(node, ast.ClassDef)}
+    # Result classes are stubbed for typing but are not module attributes.
+    classes = {node.name: node for node in tree.body if isinstance(node, ast.ClassDef) and hasattr(_core, node.name)}
     functions = {node.name for node in tree.body if isinstance(node, ast.FunctionDef)}
     exported = [name for name in _core.__all__ if not name.startswith("__")]
     assert sorted(classes) + sorted(functions) == sorted(n for n in exported if isinstance(getattr(_core, n), type)) + \
@@ -19,3 +20,19 @@ def test_stub_matches_the_module():
         stubbed = {item.name for item in node.body if isinstance(item, ast.FunctionDef)} - {"__new__"}
         actual = {member for member in vars(getattr(_core, name)) if not member.startswith("__")}
         assert stubbed == actual, name
+
+
+def test_result_class_stubs_match_the_results():
+    samples = {
+        "DriftMetrics": lambda: _core.DriftCalculator().calculate_drift(["a", "b"]),
+        "CostEstimate": lambda: _core.CostCalculator().estimate_cost("gpt-4", 1, 1),
+        "BudgetStatus": lambda: _core.CostCalculator().check_budget(1.0, 2.0),
+    }
+    tree = ast.parse(STUB.read_text())
+    for node in tree.body:
+        if isinstance(node, ast.ClassDef) and not hasattr(_core, node.name):
+            result = samples[node.name]()
+            assert type(result).__name__ == node.name
+            stubbed = {item.name for item in node.body if isinstance(item, ast.FunctionDef)}
+            actual = {member for member in vars(type(result)) if not member.startswith("__")}
+            assert stubbed == actual, node.name
