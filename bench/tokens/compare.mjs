@@ -54,25 +54,42 @@ function ours(filter, cpus) {
 const results = {};  // results[encoding][engine] = { mbs, tokens, loadMs, lettersMs, lettersNote }
 for (const encoding of ENCODINGS) results[encoding] = {};
 
-console.error('timing quillmere...');
+// This machine's speed drifts over minutes, so the corpus runs of all engines
+// take turns, round after round, and each engine's best round counts.
+const ROUNDS = 3;
 const index = (encoding) => ENCODINGS.indexOf(encoding);
-for (const b of ours('BM_Corpus|BM_IdenticalLetters|BM_Load')) {
-  const [name, arg, n] = b.name.split('/');
-  const encoding = ENCODINGS[Number(arg)];
-  const r = (results[encoding].ours ??= {});
-  if (name === 'BM_Corpus') Object.assign(r, { mbs: b.bytes_per_second / 1e6, tokens: b.tokens });
-  if (name === 'BM_Load') r.loadMs = b.real_time;
-  if (name === 'BM_IdenticalLetters') (r.letters ??= {})[n] = { ms: b.real_time, tokens: b.tokens };
+for (const encoding of ENCODINGS) {
+  results[encoding].ours = { mbs: 0, letters: {} };
+  for (const engine of ENGINES) results[encoding][engine] = { mbs: 0, letters: {} };
+}
+for (let round = 1; round <= ROUNDS; ++round) {
+  for (const encoding of ENCODINGS) {
+    console.error(`round ${round}: corpus, ${encoding}...`);
+    const [b] = ours(`BM_Corpus/${index(encoding)}/`);
+    const r = results[encoding].ours;
+    r.mbs = Math.max(r.mbs, b.bytes_per_second / 1e6);
+    r.tokens = b.tokens;
+    for (const engine of ENGINES) {
+      const corpus = anchor(engine, encoding, 'corpus');
+      const a = results[encoding][engine];
+      a.mbs = Math.max(a.mbs, corpus.mb_per_s);
+      a.tokens = corpus.tokens;
+    }
+  }
 }
 
+console.error('timing quillmere: load and letters...');
+for (const b of ours('BM_IdenticalLetters|BM_Load')) {
+  const [name, arg, n] = b.name.split('/');
+  const r = results[ENCODINGS[Number(arg)]].ours;
+  if (name === 'BM_Load') r.loadMs = b.real_time;
+  if (name === 'BM_IdenticalLetters') r.letters[n] = { ms: b.real_time, tokens: b.tokens };
+}
 for (const encoding of ENCODINGS) {
   for (const engine of ENGINES) {
-    console.error(`timing ${engine} ${encoding}...`);
-    const r = (results[encoding][engine] = {});
-    const corpus = anchor(engine, encoding, 'corpus');
-    Object.assign(r, { mbs: corpus.mb_per_s, tokens: corpus.tokens });
+    console.error(`timing ${engine} ${encoding}: load and letters...`);
+    const r = results[encoding][engine];
     r.loadMs = median([1, 2, 3, 4, 5].map(() => anchor(engine, encoding, 'load').ms));
-    r.letters = {};
     const sizes = engine === 'gpt-tokenizer' || full ? [100000, 200000, 1000000] : [100000, 200000];
     for (const n of sizes) r.letters[n] = anchor(engine, encoding, 'letters', n);
   }
@@ -96,7 +113,7 @@ lines.push(`|---|${columns.map(() => '---:').join('|')}|---:|`);
 for (const encoding of ENCODINGS) {
   const row = results[encoding];
   const best = Math.max(...ENGINES.map((e) => row[e].mbs));
-  lines.push(`| ${encoding}: MB/s, one thread, ${(loadCorpus().length)} documents | ${columns.map((c) => fmt(row[c].mbs)).join(' | ')} | ${fmt(row.ours.mbs / best)}× |`);
+  lines.push(`| ${encoding}: MB/s, one thread, ${(loadCorpus().length)} documents, best of ${ROUNDS} rounds | ${columns.map((c) => fmt(row[c].mbs)).join(' | ')} | ${fmt(row.ours.mbs / best)}× |`);
 }
 for (const encoding of ENCODINGS) {
   const row = results[encoding];
