@@ -45,6 +45,7 @@ PyResult<void> module_body(PyObject* module) {
       &add_drift_classes,
       &add_cost_classes,
       &add_sanitizer_classes,
+      &add_replay_classes,
       &add_class<records::SnapshotQuery>,
   };
   for (auto add : classes) {
