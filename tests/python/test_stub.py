@@ -27,6 +27,9 @@ def test_result_class_stubs_match_the_results():
         "DriftMetrics": lambda: _core.DriftCalculator().calculate_drift(["a", "b"]),
         "CostEstimate": lambda: _core.CostCalculator().estimate_cost("gpt-4", 1, 1),
         "BudgetStatus": lambda: _core.CostCalculator().check_budget(1.0, 2.0),
+        "SanitizationResult": lambda: _core.Sanitizer().sanitize("write to a@b.com"),
+        "Redaction": lambda: _core.Sanitizer().sanitize("write to a@b.com").redactions[0],
+        "SanitizationJsonResult": lambda: _core.Sanitizer().sanitize_json({"k": "a@b.com"}),
     }
     tree = ast.parse(STUB.read_text())
     for node in tree.body:
