@@ -47,6 +47,14 @@ def main():
           f"output {loaded.outputs[0].to_dict()}, fingerprint {loaded.fingerprint()[:16]}...")
     print(f"tokens in its input (gpt-4o): {qa.count_tokens(str(loaded.inputs[0].value), 'gpt-4o')}")
 
+    note = "Call Ana at 555-123-4567 or ana@example.com about card 4111 1111 1111 1111"
+    print(f"sanitized note: {qa.Sanitizer().sanitize(note).sanitized}")
+    estimate = qa.CostCalculator().estimate_cost("gpt-4o", 1200, 300)
+    print(f"cost of 1200+300 tokens on gpt-4o: {estimate.total_cost:.6f} {estimate.currency}")
+    drift = qa.DriftCalculator().calculate_drift(["approve", "approve", "approved", "decline"])
+    print(f"drift of four repeated answers: consensus {drift.consensus_output!r}, outliers {drift.outliers}, "
+          f"consistency {drift.consistency_score:.3f}")
+
     print(f"deleted {ids[-1]}: {backend.delete(ids[-1])}; again: {backend.delete(ids[-1])}")
     print(f"rows left: {len(backend.query(qa.SnapshotQuery()))}; healthy: {backend.health_check()}")
 
