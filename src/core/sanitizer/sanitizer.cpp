@@ -76,9 +76,12 @@ PiiAnalysis Sanitizer::analyze_pii(std::string_view text) const {
 }
 
 SanitizationResult Sanitizer::sanitize(std::string_view text) const {
-  SanitizationResult result{std::string(text), {}};
+  SanitizationResult result;
   std::vector<PiiMatch> hits = collect(text);
-  if (hits.empty()) return result;
+  if (hits.empty()) {
+    result.sanitized = std::string(text);
+    return result;
+  }
   // Longest first among hits at one offset, so that it is the one kept.
   std::stable_sort(hits.begin(), hits.end(), [](const PiiMatch& a, const PiiMatch& b) {
     if (a.start != b.start) return a.start < b.start;
@@ -104,14 +107,21 @@ SanitizationResult Sanitizer::sanitize(std::string_view text) const {
       longest.back() = length;
     }
   }
-  // From the end, so that every earlier offset stays valid.
+  // The output is written front to back in one pass: replacing in place, even
+  // from the end, would move the whole tail of the text once per region.
+  std::string out;
+  out.reserve(text.size());
+  size_t copied = 0;
   result.redactions.reserve(regions.size());
-  for (auto it = regions.rbegin(); it != regions.rend(); ++it) {
-    std::string marker = it->pii_type.replacement();
-    result.sanitized.replace(it->start, it->end - it->start, marker);
-    result.redactions.push_back({it->pii_type, it->start, it->start + marker.size(), it->end - it->start});
+  for (const PiiMatch& region : regions) {
+    std::string marker = region.pii_type.replacement();
+    out.append(text, copied, region.start - copied);
+    out += marker;
+    copied = region.end;
+    result.redactions.push_back({region.pii_type, region.start, region.start + marker.size(), region.end - region.start});
   }
-  std::reverse(result.redactions.begin(), result.redactions.end());
+  out.append(text, copied);
+  result.sanitized = std::move(out);
   return result;
 }
 
