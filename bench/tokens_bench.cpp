@@ -85,6 +85,15 @@ BENCHMARK(BM_IdenticalLetters)
     ->ArgsProduct({{0, 1}, {10000, 100000, 200000, 1000000}})
     ->Unit(benchmark::kMillisecond);
 
+// The first count of a process, which loads the encoding. Meaningful only as
+// the first benchmark of its process: run it alone, one encoding per process
+// (bench/tokens/compare.mjs does).
+void BM_FirstUse(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(count_tokens("hello world", model_for(state.range(0))).value());
+  state.SetLabel(label_for(state.range(0)));
+}
+BENCHMARK(BM_FirstUse)->Setup(setup)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // A fresh load: read and hash the files, parse the rank table.
 void BM_Load(benchmark::State& state) {
   const std::string directory = kSourceDir + "/python/quillmere_ai/encodings";

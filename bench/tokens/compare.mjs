@@ -1,5 +1,5 @@
 // Compares this project's token counting with the reference tokenizers, in
-// one run on this machine, and prints the table for the issue's closing note.
+// one run on this machine, and prints the results as Markdown tables.
 //
 //   node bench/tokens/compare.mjs [--bench PATH] [--full]
 // --bench  the C++ benchmark program (default: build/bench/tokens_bench)
@@ -51,7 +51,7 @@ function ours(filter, cpus) {
   return JSON.parse(run.stdout).benchmarks;
 }
 
-const results = {};  // results[encoding][engine] = { mbs, tokens, loadMs, lettersMs, lettersNote }
+const results = {};  // results[encoding][engine] = { mbs, tokens, loadMs, letters: { n: { ms, tokens } } }
 for (const encoding of ENCODINGS) results[encoding] = {};
 
 // This machine's speed drifts over minutes, so the corpus runs of all engines
@@ -79,11 +79,14 @@ for (let round = 1; round <= ROUNDS; ++round) {
 }
 
 console.error('timing quillmere: load and letters...');
-for (const b of ours('BM_IdenticalLetters|BM_Load')) {
-  const [name, arg, n] = b.name.split('/');
-  const r = results[ENCODINGS[Number(arg)]].ours;
-  if (name === 'BM_Load') r.loadMs = b.real_time;
-  if (name === 'BM_IdenticalLetters') r.letters[n] = { ms: b.real_time, tokens: b.tokens };
+for (const b of ours('BM_IdenticalLetters')) {
+  const [, arg, n] = b.name.split('/');
+  results[ENCODINGS[Number(arg)]].ours.letters[n] = { ms: b.real_time, tokens: b.tokens };
+}
+// A first use is the first count in a fresh process, as for the anchors.
+for (const encoding of ENCODINGS) {
+  const firsts = [1, 2, 3, 4, 5].map(() => ours(`BM_FirstUse/${index(encoding)}/`)[0].real_time);
+  results[encoding].ours.loadMs = median(firsts);
 }
 for (const encoding of ENCODINGS) {
   for (const engine of ENGINES) {
@@ -118,7 +121,7 @@ for (const encoding of ENCODINGS) {
 for (const encoding of ENCODINGS) {
   const row = results[encoding];
   const fastest = Math.min(...ENGINES.map((e) => row[e].loadMs));
-  lines.push(`| ${encoding}: first load, ms | ${columns.map((c) => fmt(row[c].loadMs)).join(' | ')} | ${fmt(row.ours.loadMs / fastest, 2)} of the fastest |`);
+  lines.push(`| ${encoding}: first use (loads the encoding), ms | ${columns.map((c) => fmt(row[c].loadMs)).join(' | ')} | ${fmt(row.ours.loadMs / fastest, 2)} of the fastest |`);
 }
 for (const encoding of ENCODINGS) {
   const row = results[encoding];
