@@ -74,6 +74,10 @@ class Sanitizer {
   void set_enabled(bool enabled) { enabled_ = enabled; }
   bool enabled() const { return enabled_; }
 
+  // Texts are UTF-8 (every Python str is); a text that is not valid UTF-8 is
+  // not searched, since the offsets of its hits would not be those of
+  // characters.
+
   // Every hit of every detector, ascending by start; overlaps included.
   std::vector<PiiMatch> find_matches(std::string_view text) const;
   bool contains_pii(std::string_view text) const;

@@ -187,3 +187,45 @@ TEST(Sanitizer, InvalidUtf8IsNotSearched) {
 
 }  // namespace
 }  // namespace quillmere::sanitizer
+
+namespace quillmere::sanitizer {
+namespace {
+
+// On texts pieced together from fragments that the detectors like, the
+// redactions never overlap, cover every raw hit whole, and rebuild the output
+// from the input.
+TEST(Sanitizer, RedactionsCoverEveryHitAndRebuildTheOutput) {
+  static const char* kFragments[] = {"123-45-6789", "4111 1111 1111 1111", "555-123-4567", "a@b.io", "10.0.0.1",
+                                     "sk-abcdefghijklmnopq", "9", "-", " ", "x", "é", "@", ".", "١٢٣"};
+  Sanitizer s;
+  ASSERT_TRUE(s.add_pattern("pair", R"(\d[ -]\d)"));
+  uint64_t state = 12345;
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int i = 0; i < 8; ++i) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      text += kFragments[(state >> 33) % std::size(kFragments)];
+    }
+    SanitizationResult result = s.sanitize(text);
+    std::string rebuilt;
+    uint64_t copied = 0;
+    for (const Redaction& r : result.redactions) {
+      ASSERT_GE(r.start_position, copied) << text;
+      rebuilt.append(text, copied, r.start_position - copied);
+      rebuilt += r.pii_type.replacement();
+      ASSERT_EQ(r.end_position, r.start_position + r.pii_type.replacement().size());
+      copied = r.start_position + r.original_length;
+    }
+    rebuilt.append(text, copied);
+    ASSERT_EQ(rebuilt, result.sanitized) << text;
+    for (const PiiMatch& hit : s.find_matches(text)) {
+      bool covered = std::any_of(result.redactions.begin(), result.redactions.end(), [&](const Redaction& r) {
+        return r.start_position <= hit.start && hit.end <= r.start_position + r.original_length;
+      });
+      ASSERT_TRUE(covered) << text << " hit " << hit.start << ".." << hit.end;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillmere::sanitizer
