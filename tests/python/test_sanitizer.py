@@ -191,3 +191,40 @@ def test_docs():
     result_type = type(_core.Sanitizer().sanitize(""))
     assert result_type.__doc__ == "Python wrapper for SanitizationResult"
     assert result_type.has_redactions.__doc__ == "Check if any redactions were made"
+
+
+def test_no_reference_leaks():
+    """On a debug interpreter: repeated calls leave the total reference count unchanged."""
+    import gc
+    import sys
+
+    if not hasattr(sys, "gettotalrefcount"):
+        pytest.skip("needs a debug interpreter")
+
+    def exercise():
+        s = _core.Sanitizer()
+        s.add_pattern("ticket", r"T-\d+")
+        result = s.sanitize("T-1 123-45-6789 4111111111111111")
+        result.sanitized, result.redaction_count, result.has_redactions, result.to_dict(), repr(result)
+        for r in result.redactions:
+            r.pii_type, r.start_position, r.end_position, r.original_length, r.to_dict(), repr(r)
+        j = s.sanitize_json({"a": ["123-45-6789", 1, None], "b": {"c": 2.5}})
+        j.sanitized, j.redaction_count, j.to_dict(), repr(j)
+        s.analyze_pii("a@b.io"), s.contains_pii("x"), s.enabled, s.remove_pattern("ticket")
+        s.set_enabled(False)
+        _core.Sanitizer.disabled()
+        for wrong in (lambda: s.add_pattern("x", "("), lambda: s.set_enabled(1), lambda: s.sanitize(5)):
+            try:
+                wrong()
+            except (TypeError, ValueError):
+                pass
+
+    for _ in range(20):
+        exercise()
+    gc.collect()
+    before = sys.gettotalrefcount()
+    for _ in range(200):
+        exercise()
+    gc.collect()
+    after = sys.gettotalrefcount()
+    assert after - before < 50, f"reference count grew by {after - before}"
