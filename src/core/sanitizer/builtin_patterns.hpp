@@ -2,6 +2,7 @@
 // The pattern texts of the six built-in detectors, in the order the
 // sanitizer compiles them.
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "sanitizer/pii_type.hpp"
@@ -11,8 +12,15 @@ namespace quillmere::sanitizer {
 struct BuiltinPattern {
   PiiType::Kind kind;
   std::string_view text;
+  bool starts_with_digit;  // every match begins with a \d
 };
 
 std::span<const BuiltinPattern> builtin_patterns();
+
+// The text to compile: with the Unicode-aware \d first, the engine cannot
+// tell which bytes a match may start at and tries every position; a leading
+// look-ahead for what a decimal digit's first byte can be (an ASCII digit or
+// any non-ASCII character) restores that quick scan without changing a match.
+std::string compiled_text(const BuiltinPattern& pattern);
 
 }  // namespace quillmere::sanitizer

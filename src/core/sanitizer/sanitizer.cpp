@@ -11,7 +11,7 @@ namespace quillmere::sanitizer {
 
 Sanitizer::Sanitizer() : enabled_(true) {
   for (const BuiltinPattern& builtin : builtin_patterns()) {
-    auto compiled = Pattern::compile(builtin.text, Pattern::Origin::Builtin);
+    auto compiled = Pattern::compile(compiled_text(builtin), Pattern::Origin::Builtin);
     if (!compiled) {
       // Fixed texts: only a broken build of the engine (no Unicode support)
       // gets here, and a sanitizer that silently lacks a detector would
