@@ -140,7 +140,30 @@ def test_enabled_takes_only_booleans(sanitizer):
         assert isinstance(raised.value.__cause__, TypeError)
     assert sanitizer.enabled is True
     numpy = pytest.importorskip("numpy")
+    with pytest.raises(TypeError, match="^argument 'enabled': "):
+        sanitizer.set_enabled(numpy.int64(1))
     sanitizer.set_enabled(numpy.bool_(False))
+    assert sanitizer.enabled is False
+
+
+def test_changes_hold_the_exclusive_borrow(sanitizer):
+    """A conversion that calls back into the sanitizer meets the borrow of set_enabled."""
+    seen = []
+
+    class Reentrant:
+        def __index__(self):
+            return 0
+
+        def __bool__(self):
+            try:
+                sanitizer.contains_pii("x")
+            except RuntimeError as error:
+                seen.append(str(error))
+            return False
+
+    Reentrant.__module__, Reentrant.__name__ = "numpy", "bool_"  # looks like NumPy's boolean
+    sanitizer.set_enabled(Reentrant())
+    assert seen == ["Already mutably borrowed"]
     assert sanitizer.enabled is False
 
 
