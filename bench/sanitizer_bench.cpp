@@ -55,4 +55,9 @@ void BM_SanitizeJsonManyStrings(benchmark::State& state) {
 BENCHMARK(BM_SanitizeJsonManyStrings);
 
 }  // namespace
+void BM_Construct(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(Sanitizer());
+}
+BENCHMARK(BM_Construct);
+
 BENCHMARK_MAIN();

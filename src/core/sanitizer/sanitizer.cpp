@@ -9,19 +9,29 @@
 
 namespace quillmere::sanitizer {
 
-Sanitizer::Sanitizer() : enabled_(true) {
-  for (const BuiltinPattern& builtin : builtin_patterns()) {
-    auto compiled = Pattern::compile(compiled_text(builtin), Pattern::Origin::Builtin);
-    if (!compiled) {
-      // Fixed texts: only a broken build of the engine (no Unicode support)
-      // gets here, and a sanitizer that silently lacks a detector would
-      // let that kind of data through.
-      std::fprintf(stderr, "quillmere: built-in pattern does not compile: %s\n", compiled.error().message.c_str());
-      std::abort();
+// Compiled once per process: compiled code is immutable, so every sanitizer
+// shares it (making a sanitizer costs a copy of six handles, not six JIT
+// compilations).
+const std::vector<Sanitizer::Detector>& Sanitizer::builtin_detectors() {
+  static const std::vector<Detector> detectors = [] {
+    std::vector<Detector> list;
+    for (const BuiltinPattern& builtin : builtin_patterns()) {
+      auto compiled = Pattern::compile(compiled_text(builtin), Pattern::Origin::Builtin);
+      if (!compiled) {
+        // Fixed texts: only a build of the engine without Unicode support
+        // gets here, and a sanitizer that silently lacked a detector would
+        // let that kind of data through.
+        std::fprintf(stderr, "quillmere: built-in pattern does not compile: %s\n", compiled.error().message.c_str());
+        std::abort();
+      }
+      list.push_back({PiiType(builtin.kind), std::move(*compiled)});
     }
-    detectors_.push_back({PiiType(builtin.kind), std::move(*compiled)});
-  }
+    return list;
+  }();
+  return detectors;
 }
+
+Sanitizer::Sanitizer() : detectors_(builtin_detectors()), enabled_(true) {}
 
 Sanitizer Sanitizer::disabled() { return Sanitizer(false); }
 

@@ -91,6 +91,7 @@ class Sanitizer {
     Pattern pattern;
   };
   explicit Sanitizer(bool enabled) : enabled_(enabled) {}
+  static const std::vector<Detector>& builtin_detectors();
   std::vector<PiiMatch> collect(std::string_view text) const;
   void sanitize_into(const json::Value& value, std::string& path, json::Value& out,
                      std::vector<JsonRedaction>& records) const;

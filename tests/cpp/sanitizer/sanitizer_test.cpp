@@ -110,6 +110,16 @@ TEST(Sanitizer, CustomPatternsAreAddedReplacedAndRemoved) {
   EXPECT_TRUE(s.contains_pii("123-45-6789"));
 }
 
+// Sanitizers share their compiled built-in patterns, never their detector lists.
+TEST(Sanitizer, ChangesStayWithTheirSanitizer) {
+  Sanitizer changed;
+  Sanitizer other;
+  ASSERT_TRUE(changed.add_pattern("ticket", R"(T-\d{6})"));
+  EXPECT_TRUE(changed.contains_pii("T-123456"));
+  EXPECT_FALSE(other.contains_pii("T-123456"));
+  EXPECT_FALSE(Sanitizer().contains_pii("T-123456"));
+}
+
 TEST(Sanitizer, AFailedPatternChangesNothing) {
   Sanitizer s;
   ASSERT_TRUE(s.add_pattern("ticket", R"(T-\d{6})"));
