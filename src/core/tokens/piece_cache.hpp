@@ -5,11 +5,10 @@
 // merge.
 #include <cstdint>
 #include <cstring>
-#include <new>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
-#include "tokens/zeroed_pages.hpp"
 
 namespace quillmere::tokens {
 
@@ -60,18 +59,18 @@ class PieceCacheOf {
 };
 
 // The calling thread's caches: one for the many short pieces, a smaller one
-// for long pieces, which cost the most to merge. Their memory comes zeroed
-// from the system (zero is empty), so a thread pays only for what it touches.
+// for long pieces, which cost the most to merge.
 struct PieceCaches {
   PieceCacheOf<32, 65536> short_pieces;  // 2 MiB
   PieceCacheOf<128, 1024> long_pieces;   // 128 KiB
 
   static PieceCaches& for_this_thread() {
-    // Every member is an array of plain records, for which all-zero bytes
-    // are a valid, empty state.
-    thread_local const ZeroedPages memory(sizeof(PieceCaches), false);
-    if (!memory.data()) throw std::bad_alloc();
-    return *static_cast<PieceCaches*>(memory.data());
+    // From the heap: the threads of every large batch make theirs, and the
+    // allocator reuses the memory that earlier threads gave back, where fresh
+    // pages for each would fault in one at a time under a lock of the whole
+    // process.
+    thread_local const std::unique_ptr<PieceCaches> caches = std::make_unique<PieceCaches>();  // zeroed
+    return *caches;
   }
 };
 

@@ -56,9 +56,9 @@ Result<RankTable, std::string> RankTable::parse(std::string_view text) {
   RankTable table;
   table.id_ = ++last_id;
   const std::size_t slot_count = std::bit_ceil(std::max<std::size_t>(lines * 2, 16));
-  table.slots_ = ZeroedPages(slot_count * sizeof(Slot), true);
-  table.tags_ = ZeroedPages(slot_count, true);
-  table.bytes_ = ZeroedPages(text.size() / 4 * 3 + 3, true);  // more than all tokens' bytes
+  table.slots_ = ZeroedPages(slot_count * sizeof(Slot));
+  table.tags_ = ZeroedPages(slot_count);
+  table.bytes_ = ZeroedPages(text.size() / 4 * 3 + 3);  // more than all tokens' bytes
   if (!table.slots_.data() || !table.tags_.data() || !table.bytes_.data()) return fail("not enough memory for the rank table");
   table.mask_ = slot_count - 1;
   table.shift_ = 64 - static_cast<unsigned>(std::countr_zero(slot_count));

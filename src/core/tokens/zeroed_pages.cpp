@@ -6,13 +6,11 @@
 
 namespace quillmere::tokens {
 
-ZeroedPages::ZeroedPages(std::size_t size, bool populate) {
+ZeroedPages::ZeroedPages(std::size_t size) {
   if (size == 0) return;
   int flags = MAP_PRIVATE | MAP_ANONYMOUS;
 #ifdef MAP_POPULATE
-  if (populate) flags |= MAP_POPULATE;
-#else
-  (void)populate;
+  flags |= MAP_POPULATE;
 #endif
   void* mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, flags, -1, 0);
   if (mapping == MAP_FAILED) return;

@@ -1,9 +1,8 @@
 #pragma once
-// A large, page-aligned block of zeroed memory straight from the operating
-// system. Its pages are zero without being written. With populate, where the
-// system can, they are made resident in one go when the block is made, which
-// is much cheaper than faulting in the thousands of pages of a rank table one
-// at a time; without, a page costs something only once it is touched.
+// A large block of zeroed memory straight from the operating system. Its
+// pages are zero without being written; where the system can, they are made
+// resident in one go when the block is made, which is much cheaper than
+// faulting in the thousands of pages of a rank table one at a time.
 #include <cstddef>
 
 namespace quillmere::tokens {
@@ -11,8 +10,7 @@ namespace quillmere::tokens {
 class ZeroedPages {
  public:
   ZeroedPages() = default;
-  // data() is null if the memory cannot be had.
-  ZeroedPages(std::size_t size, bool populate);
+  explicit ZeroedPages(std::size_t size);  // data() is null if the memory cannot be had
   ZeroedPages(ZeroedPages&& other) noexcept;
   ZeroedPages& operator=(ZeroedPages&& other) noexcept;
   ZeroedPages(const ZeroedPages&) = delete;
