@@ -2,12 +2,13 @@
 // task that runs the batch (from Python, the waiting caller's thread), so they
 // interleave at their waits; a fair semaphore keeps at most max_concurrent of
 // them between their load and their end, and lets them start in id order.
+#include "replay/replay_engine.hpp"
+
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/this_coro.hpp>
 #include <utility>
 
-#include "replay/replay_engine.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/semaphore.hpp"
 
@@ -30,7 +31,9 @@ runtime::Task<void> replay_one(ReplayTask<ReplayResult> replay, runtime::Semapho
   (void)done.try_send(Finished{index, std::move(outcome)});
 }
 
-// The same false new/delete mismatch as in replay_on (replay_engine.cpp).
+// g++ 12 pairs this frame's allocation (asio's aligned_alloc) with the
+// frame class's own operator delete, which frees it correctly, and warns of
+// a mismatch that is not there.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 runtime::Task<std::vector<ReplayOutcome>> batch_on(ReplayEngine engine, std::vector<std::string> snapshot_ids,

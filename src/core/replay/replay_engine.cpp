@@ -43,8 +43,9 @@ ReplayTask<ReplayResult> execute_again(std::shared_ptr<const ReplayExecutor> exe
   co_return result;
 }
 
-// g++ 12 pairs the frame's aligned allocation in this ramp with the frame's
-// own operator delete and reports a mismatch that is not there.
+// g++ 12 pairs this frame's allocation (asio's aligned_alloc) with the
+// frame class's own operator delete, which frees it correctly, and warns of
+// a mismatch that is not there.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 ReplayTask<ReplayResult> replay_on(std::shared_ptr<const DecisionSource> storage,
