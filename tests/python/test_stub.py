@@ -22,8 +22,17 @@ def test_stub_matches_the_module():
         assert stubbed == actual, name
 
 
+def replay_of_a_stored_decision():
+    if not _core.is_initialized():
+        _core.init()
+    backend = _core.SqliteBackend(None)
+    return _core.ReplayEngine(backend).replay(backend.save_decision(_core.DecisionSnapshot("f")), None)
+
+
 def test_result_class_stubs_match_the_results():
     samples = {
+        "ReplayResult": replay_of_a_stored_decision,
+        "ReplayStats": lambda: _core.ReplayEngine(_core.SqliteBackend(None)).get_replay_stats([]),
         "DriftMetrics": lambda: _core.DriftCalculator().calculate_drift(["a", "b"]),
         "CostEstimate": lambda: _core.CostCalculator().estimate_cost("gpt-4", 1, 1),
         "BudgetStatus": lambda: _core.CostCalculator().check_budget(1.0, 2.0),
