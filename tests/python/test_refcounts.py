@@ -49,6 +49,35 @@ def exercise_records():
     repr(q.with_tag("a", "b"))
 
 
+def exercise_storage_and_tools():
+    if not _core.is_initialized():
+        _core.init()
+    backend = _core.SqliteBackend(None)
+    decision = _core.DecisionSnapshot("f").add_output(_core.Output("o", {"k": [1, 2]}, "dict")).add_tag("t", "v")
+    decision_id = backend.save_decision(decision)
+    backend.load_decision(decision_id), backend.load(decision_id), backend.health_check()
+    backend.query(_core.SnapshotQuery().with_tag("t", "v")), backend.delete("missing")
+    _core.BufferedBackend(backend, 2).save_decision(decision)
+    engine = _core.ReplayEngine(backend)
+    result = engine.replay(decision_id, None)
+    result.to_dict(), result.original_snapshot, result.replay_output, repr(result)
+    policy = _core.ReplayPolicy("p").with_exact_match("function_name").with_similarity_threshold("module_name", 0.5)
+    engine.replay_with_policy(decision_id, policy, "strict"), engine.validate(decision_id, policy)
+    engine.replay_batch([decision_id, "missing"], None, 2), engine.get_replay_stats([decision_id]).to_dict()
+    cost = _core.CostCalculator()
+    cost.estimate_cost("gpt-4", 10, 5).to_dict(), cost.compare_models("gpt-4", "gpt-3.5-turbo", 10, 5)
+    cost.check_budget(5.0, 10.0).to_dict(), cost.get_available_models(), repr(cost)
+    drift = _core.DriftCalculator().calculate_drift(["a b", "a b", "a c", "zzz"])
+    drift.to_dict(), drift.outliers, repr(drift)
+    _core.count_tokens("hello world", "gpt-4o"), _core.count_tokens_batch(["a", "b b"], None)
+    for call in (lambda: backend.load("missing"), lambda: engine.replay("missing", None),
+                 lambda: engine.replay(decision_id, "bogus"), lambda: cost.estimate_cost("nope", 1, 1)):
+        try:
+            call()
+        except (RuntimeError, ValueError):
+            pass
+
+
 def exercise_errors():
     for call in (
         lambda: _core.Input("x"),
@@ -64,7 +93,7 @@ def exercise_errors():
             pass
 
 
-@pytest.mark.parametrize("exercise", [exercise_parts, exercise_records, exercise_errors])
+@pytest.mark.parametrize("exercise", [exercise_parts, exercise_records, exercise_storage_and_tools, exercise_errors])
 def test_no_reference_leaks(exercise):
     for _ in range(20):
         exercise()
