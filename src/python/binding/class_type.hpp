@@ -1,6 +1,6 @@
 #pragma once
-// The type object of each module class, made once on first use from a type
-// specification, and the making of new objects that hold a core value.
+// The type object of each module class, made once on first use from a
+// PyType_Spec, and the making of new objects that hold a core value.
 //
 // A class is described by specialising ClassInfo<T> with:
 //   static constexpr const char* name;        the class name
@@ -51,7 +51,7 @@ PyResult<PyTypeObject*> try_type_object() {
   static PyTypeObject* cached = nullptr;
   if (cached) return cached;
 
-  // The interpreter keeps pointing at the specification's name: keep it alive.
+  // The interpreter keeps pointing at the PyType_Spec's name: keep it alive.
   static const std::string spec_name = std::string("builtins.") + Info::name;
   static const std::string doc = [] {
     if constexpr (requires { Info::doc; }) return class_doc_text(Info::name, Info::signature, Info::doc);
