@@ -78,6 +78,25 @@ def exercise_storage_and_tools():
             pass
 
 
+def exercise_sanitizer():
+    s = _core.Sanitizer()
+    s.add_pattern("ticket", r"T-\d+")
+    result = s.sanitize("T-1 123-45-6789 4111111111111111")
+    result.sanitized, result.redaction_count, result.has_redactions, result.to_dict(), repr(result)
+    for r in result.redactions:
+        r.pii_type, r.start_position, r.end_position, r.original_length, r.to_dict(), repr(r)
+    j = s.sanitize_json({"a": ["123-45-6789", 1, None], "b": {"c": 2.5}})
+    j.sanitized, j.redaction_count, j.to_dict(), repr(j)
+    s.analyze_pii("a@b.io"), s.contains_pii("x"), s.enabled, s.remove_pattern("ticket")
+    s.set_enabled(False)
+    _core.Sanitizer.disabled()
+    for wrong in (lambda: s.add_pattern("x", "("), lambda: s.set_enabled(1), lambda: s.sanitize(5)):
+        try:
+            wrong()
+        except (TypeError, ValueError):
+            pass
+
+
 def exercise_errors():
     for call in (
         lambda: _core.Input("x"),
@@ -93,7 +112,10 @@ def exercise_errors():
             pass
 
 
-@pytest.mark.parametrize("exercise", [exercise_parts, exercise_records, exercise_storage_and_tools, exercise_errors])
+@pytest.mark.parametrize(
+    "exercise",
+    [exercise_parts, exercise_records, exercise_storage_and_tools, exercise_sanitizer, exercise_errors],
+)
 def test_no_reference_leaks(exercise):
     for _ in range(20):
         exercise()
