@@ -28,6 +28,22 @@ SAMPLES = {
 }
 
 
+# The registration order; classes that are not built yet are left out of the module.
+REGISTRATION_ORDER = CLASSES + [
+    "DecisionSnapshot", "Snapshot", "SqliteBackend", "LakeFSBackend", "BufferedBackend", "DriftCalculator",
+    "CostCalculator", "Sanitizer", "ReplayEngine", "ReplayPolicy", "SnapshotQuery", "QuillmereClient",
+    "ValidatedClient", "init", "init_with_config", "is_initialized", "_shutdown_runtime", "count_tokens",
+    "count_tokens_batch", "__version__", "__author__",
+]
+RESULT_CLASSES = ["ReplayResult", "ReplayStats", "DriftMetrics", "BudgetStatus", "CostEstimate", "Redaction",
+                  "SanitizationResult", "SanitizationJsonResult"]
+
+
+def test_names_are_registered_in_order_and_result_classes_are_not_attributes():
+    assert list(_core.__all__) == [name for name in REGISTRATION_ORDER if hasattr(_core, name)]
+    assert not [name for name in RESULT_CLASSES if hasattr(_core, name)]
+
+
 def test_import_is_idempotent_and_lists_names_in_order():
     again = importlib.import_module("quillmere_ai._core")
     assert again is _core
