@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sanitizer/case_tables.hpp"
+#include "util/utf8_decode.hpp"
 
 namespace quillmere::sanitizer {
 namespace {
@@ -14,16 +15,17 @@ constexpr char32_t kCapitalSigma = 0x3A3;
 constexpr char32_t kSmallSigma = 0x3C3;
 constexpr char32_t kFinalSigma = 0x3C2;
 
+// Pattern names come from Python and are valid UTF-8; a stray byte would
+// stand for U+FFFD.
 std::vector<char32_t> decode(std::string_view text) {
   std::vector<char32_t> out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    char32_t cp = length == 1 ? byte : byte & (0x7F >> length);
-    for (int k = 1; k < length && i + k < text.size(); ++k) cp = (cp << 6) | (text[i + k] & 0x3F);
-    out.push_back(cp);
-    i += length;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    const Utf8Char c = decode_utf8_char(p, end);
+    out.push_back(c.len ? c.cp : 0xFFFD);
+    p += c.len ? c.len : 1;
   }
   return out;
 }

@@ -45,9 +45,12 @@ struct DecodedChar {
   std::uint32_t len;  // bytes, 1..4
 };
 
-// Decodes the character at p (p < end). A byte that does not start a valid
-// UTF-8 sequence (overlong, surrogate, out of range, truncated) stands alone
-// as a one-byte character; DecodedChar::cp is then 0xFFFD, which is Other.
+// Decodes the character at p (p < end). This is the splitter's innermost step,
+// so it keeps its own copy of the strict decoder of util/utf8_decode.hpp:
+// going through the shared one cost a fifth of the counting speed. A byte that
+// does not start a valid UTF-8 sequence (overlong, surrogate, out of range,
+// truncated) stands alone as a one-byte character; DecodedChar::cp is then
+// 0xFFFD, which is Other.
 inline DecodedChar decode_utf8(const unsigned char* p, const unsigned char* end) {
   const unsigned b0 = p[0];
   if (b0 < 0x80) return {b0, 1};

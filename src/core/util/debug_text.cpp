@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "util/utf8_decode.hpp"
+
 namespace quillmere {
 namespace {
 
@@ -34,35 +36,32 @@ bool needs_unicode_escape(uint32_t cp) {
   return false;
 }
 
-// Decodes one UTF-8 sequence at text[i]; invalid bytes decode as themselves.
-uint32_t decode(std::string_view text, size_t& i) {
-  unsigned char c = static_cast<unsigned char>(text[i]);
-  int extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : 0;
-  if (extra && i + extra >= text.size()) extra = 0;
-  uint32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1f) : extra == 2 ? (c & 0x0f) : (c & 0x07);
-  for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
-  i += extra + 1;
-  return cp;
-}
-
 }  // namespace
 
 void append_debug_quoted(std::string& out, std::string_view text) {
   out += '"';
+  const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = begin + text.size();
   size_t i = 0;
   while (i < text.size()) {
     size_t start = i;
-    uint32_t cp = decode(text, i);
-    switch (cp) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\n': out += "\\n"; continue;
-      case 0: out += "\\0"; continue;
-      default: break;
+    // A byte that is not valid UTF-8 is shown as \u{byte}, never copied raw.
+    const Utf8Char c = decode_utf8_char(begin + i, end);
+    const bool valid = c.len != 0;
+    const uint32_t cp = valid ? c.cp : begin[i];
+    i += valid ? c.len : 1;
+    if (valid) {
+      switch (cp) {
+        case '"': out += "\\\""; continue;
+        case '\\': out += "\\\\"; continue;
+        case '\t': out += "\\t"; continue;
+        case '\r': out += "\\r"; continue;
+        case '\n': out += "\\n"; continue;
+        case 0: out += "\\0"; continue;
+        default: break;
+      }
     }
-    if (needs_unicode_escape(cp)) {
+    if (!valid || needs_unicode_escape(cp)) {
       char buffer[16];
       std::snprintf(buffer, sizeof buffer, "\\u{%x}", cp);
       out += buffer;
