@@ -1,0 +1,25 @@
+#pragma once
+// The one error kind of the HTTP layer. Its text is what callers put into
+// their own messages ("Request failed: {}" and the like), so it never holds
+// a header value or a URL's query, where secrets travel.
+#include <string>
+
+namespace quillmere::http {
+
+struct HttpError {
+  enum class Kind {
+    Build,     // the client or the request could not be set up
+    InvalidUrl,
+    Connect,   // no connection (refused, unresolvable, TLS handshake)
+    Timeout,
+    Redirect,  // too many redirects, or one to a refused scheme
+    Transfer,  // the connection broke while the request or reply travelled
+    Decode,    // a reply that arrived but does not read as asked
+  };
+  Kind kind;
+  std::string message;
+
+  const std::string& text() const { return message; }
+};
+
+}  // namespace quillmere::http
