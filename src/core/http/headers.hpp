@@ -11,6 +11,9 @@ namespace quillmere::http {
 using Header = std::pair<std::string, std::string>;
 using Headers = std::vector<Header>;
 
+// Whether two header names are the same, compared without regard to ASCII case.
+bool same_header_name(std::string_view a, std::string_view b);
+
 // The value of the first header named `name`, compared without regard to
 // ASCII case; absent when there is none.
 std::optional<std::string_view> find_header(const Headers& headers, std::string_view name);

@@ -1,8 +1,9 @@
 #pragma once
 // Decoding one UTF-8 character, strictly: no overlong forms, no surrogates,
-// nothing above U+10FFFF, no truncated sequences.
+// nothing above U+10FFFF, no truncated sequences; and encoding one.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace quillmere {
 
@@ -32,6 +33,25 @@ inline Utf8Char decode_utf8_char(const unsigned char* p, const unsigned char* en
     }
   }
   return {0, 0};
+}
+
+// Appends the UTF-8 form of `cp` (a scalar value) to `out`.
+inline void append_utf8_char(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
 }
 
 }  // namespace quillmere

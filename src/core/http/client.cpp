@@ -1,0 +1,46 @@
+#include "http/client.hpp"
+
+#include <utility>
+
+#include "http/proxy_env.hpp"
+#include "http/transfer.hpp"
+#include "http/transfer_driver.hpp"
+
+namespace quillmere::http {
+
+struct Client::State {
+  ClientOptions options;
+  ProxySettings proxies;
+};
+
+Result<Client, HttpError> Client::create(ClientOptions options) {
+  if (options.timeout.count() < 0) return fail(HttpError{HttpError::Kind::Build, "negative time-out"});
+  for (const auto& [name, value] : options.default_headers) {
+    if (!valid_header_name(name) || !valid_header_value(value)) {
+      return fail(HttpError{HttpError::Kind::Build, "invalid default header " + (valid_header_name(name) ? name : "name")});
+    }
+  }
+  if (!curl_ready()) return fail(HttpError{HttpError::Kind::Build, "libcurl could not be initialised"});
+  auto state = std::make_shared<State>(State{std::move(options), proxy_settings_from_environment()});
+  return Client(std::move(state));
+}
+
+runtime::Task<HttpResult> Client::send(Request request) const {
+  std::shared_ptr<const State> state = state_;
+  auto transfer = std::make_shared<Transfer>();
+  const std::string proxy = proxy_for_url(state->proxies, request.full_url());
+  if (auto refused = transfer->prepare(request, state->options.default_headers, state->options.timeout, proxy)) {
+    co_return fail(std::move(*refused));
+  }
+  if (auto no_driver = start_driver()) co_return fail(std::move(*no_driver));
+  // The driver may finish the transfer and resume this task on another
+  // thread before start_transfer returns, so nothing follows it here.
+  auto hand_over = [&transfer](runtime::Wake wake) {
+    transfer->wake = std::move(wake);
+    start_transfer(transfer);
+  };
+  co_await runtime::park(std::move(hand_over));
+  co_return transfer->take_result();
+}
+
+}  // namespace quillmere::http

@@ -1,0 +1,153 @@
+#include "http/transfer.hpp"
+
+#include <string_view>
+
+#include "http/ascii.hpp"
+
+namespace quillmere::http {
+
+namespace {
+
+constexpr long kMaxRedirects = 10;
+
+
+
+bool is_followed_redirect(const Response& reply) {
+  const int s = reply.status;
+  return (s == 301 || s == 302 || s == 303 || s == 307 || s == 308) && reply.header("location");
+}
+
+HttpError error_for(CURLcode code, const char* detail_buffer) {
+  const std::string detail = *detail_buffer ? detail_buffer : curl_easy_strerror(code);
+  switch (code) {
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return {HttpError::Kind::InvalidUrl, "invalid URL: " + detail};
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+      return {HttpError::Kind::Connect, "connection failed: " + detail};
+    case CURLE_OPERATION_TIMEDOUT:
+      return {HttpError::Kind::Timeout, "operation timed out: " + detail};
+    case CURLE_TOO_MANY_REDIRECTS:
+      return {HttpError::Kind::Redirect, "redirect failed: " + detail};
+    case CURLE_OUT_OF_MEMORY:
+      return {HttpError::Kind::Build, "out of memory"};
+    default:
+      return {HttpError::Kind::Transfer, "transfer failed: " + detail};
+  }
+}
+
+}  // namespace
+
+Transfer::~Transfer() {
+  if (easy) curl_easy_cleanup(easy);
+  curl_slist_free_all(header_list);
+}
+
+size_t Transfer::on_header(char* data, size_t size, size_t count, void* self) {
+  auto& transfer = *static_cast<Transfer*>(self);
+  const std::string_view line(data, size * count);
+  Response& reply = transfer.response;
+  if (line.starts_with("HTTP/")) {  // a new reply: an interim one, a redirect or the final one
+    reply.headers.clear();
+    reply.body.clear();
+    transfer.reply_headers_complete = false;
+    const size_t blank = line.find(' ');
+    reply.status = blank == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(blank + 1, 3)).c_str());
+  } else if (trim_blanks(line).empty()) {
+    const bool interim = reply.status >= 100 && reply.status < 200;
+    transfer.reply_headers_complete = !interim && !is_followed_redirect(reply);
+  } else if (const size_t colon = line.find(':'); colon != std::string_view::npos) {
+    reply.headers.emplace_back(lower_ascii(trim_blanks(line.substr(0, colon))), std::string(trim_blanks(line.substr(colon + 1))));
+  }
+  return size * count;
+}
+
+size_t Transfer::on_body(char* data, size_t size, size_t count, void* self) {
+  auto& transfer = *static_cast<Transfer*>(self);
+  transfer.response.body.append(data, size * count);
+  return size * count;
+}
+
+std::optional<HttpError> Transfer::prepare(const Request& request, const Headers& default_headers,
+                                           std::chrono::milliseconds timeout, const std::string& proxy) {
+  easy = curl_easy_init();
+  if (!easy) return HttpError{HttpError::Kind::Build, "could not create a transfer"};
+  url = request.full_url();
+  body = request.body;
+
+  // Request headers replace default ones of the same name. curl's own
+  // Content-Type (for a body) and Expect: 100-continue are turned off
+  // unless named, so the server sees only what the caller asked for.
+  Headers headers;
+  for (const auto& header : default_headers) {
+    if (!find_header(request.headers, header.first)) headers.push_back(header);
+  }
+  headers.insert(headers.end(), request.headers.begin(), request.headers.end());
+  for (const auto& [name, value] : headers) {
+    if (!valid_header_name(name) || !valid_header_value(value)) {
+      return HttpError{HttpError::Kind::Build, "invalid header " + (valid_header_name(name) ? name : "name")};
+    }
+  }
+  if (!find_header(headers, "content-type")) headers.emplace_back("Content-Type", "");
+  if (!find_header(headers, "expect")) headers.emplace_back("Expect", "");
+  for (const auto& [name, value] : headers) {
+    // "Name;" sends a header with an empty value, "Name:" removes curl's own.
+    const bool remove = value.empty() && (same_header_name(name, "content-type") || same_header_name(name, "expect"));
+    const std::string line = value.empty() ? name + (remove ? ":" : ";") : name + ": " + value;
+    curl_slist* grown = curl_slist_append(header_list, line.c_str());
+    if (!grown) return HttpError{HttpError::Kind::Build, "out of memory"};
+    header_list = grown;
+  }
+
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, header_list);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  // Only the web's own schemes, also where a redirect or a server-given URL
+  // (a presigned upload address) points: never file:, ftp: and the like.
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());  // "" also keeps curl from reading the environment
+  if (timeout.count() > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+
+  const std::string& method = request.method;
+  if (method == "GET") {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  } else if (method == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else {
+    if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (!body.empty() || method == "POST" || method == "PUT" || method == "PATCH") {
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+    }
+  }
+  return std::nullopt;
+}
+
+HttpResult Transfer::take_result() {
+  if (code == CURLE_OK) {
+    response.body_error.reset();
+    return std::move(response);
+  }
+  HttpError error = error_for(code, error_buffer);
+  if (reply_headers_complete) {
+    response.body_error = std::move(error);
+    return std::move(response);
+  }
+  return fail(std::move(error));
+}
+
+}  // namespace quillmere::http
