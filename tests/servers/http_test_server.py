@@ -15,6 +15,7 @@ answered as /echo would, with "proxied": true, and never forwarded.
 from __future__ import annotations
 
 import json
+import socket
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -36,6 +37,9 @@ class Handler(BaseHTTPRequestHandler):
     def setup(self) -> None:
         global connections
         super().setup()
+        # Headers and body go out in separate writes; without this the
+        # body waits for the client's delayed acknowledgement (~40 ms).
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         with lock:
             connections += 1
             self.connection_number = connections

@@ -5,6 +5,7 @@
 #include "http/proxy_env.hpp"
 #include "http/transfer.hpp"
 #include "http/transfer_driver.hpp"
+#include "runtime/runtime.hpp"
 
 namespace quillmere::http {
 
@@ -31,6 +32,10 @@ runtime::Task<HttpResult> Client::send(Request request) const {
   const std::string proxy = proxy_for_url(state->proxies, request.full_url());
   if (auto refused = transfer->prepare(request, state->options.default_headers, state->options.timeout, proxy)) {
     co_return fail(std::move(*refused));
+  }
+  if (runtime::Runtime::driving_block_on()) {
+    perform_here(*transfer);
+    co_return transfer->take_result();
   }
   if (auto no_driver = start_driver()) co_return fail(std::move(*no_driver));
   // The driver may finish the transfer and resume this task on another

@@ -92,6 +92,41 @@ class TransferDriver {
   std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;  // the driver's thread alone
 };
 
+// The calling thread's own multi handle, for perform_here.
+class LocalMulti {
+ public:
+  LocalMulti() : multi_(curl_multi_init()) {
+    if (multi_) curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kCachedConnections);
+  }
+  ~LocalMulti() {
+    if (multi_) curl_multi_cleanup(multi_);
+  }
+  LocalMulti(const LocalMulti&) = delete;
+  LocalMulti& operator=(const LocalMulti&) = delete;
+
+  void perform(Transfer& transfer) {
+    if (!multi_ || curl_multi_add_handle(multi_, transfer.easy) != CURLM_OK) {
+      transfer.finish(CURLE_OUT_OF_MEMORY);
+      return;
+    }
+    for (;;) {
+      int still_running = 0;
+      curl_multi_perform(multi_, &still_running);
+      int left = 0;
+      CURLMsg* message = curl_multi_info_read(multi_, &left);
+      if (message && message->msg == CURLMSG_DONE) {
+        transfer.finish(message->data.result);
+        break;
+      }
+      curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
+    }
+    curl_multi_remove_handle(multi_, transfer.easy);
+  }
+
+ private:
+  CURLM* multi_;
+};
+
 TransferDriver* driver() {
   // Never destroyed: transfers may be in flight while the process exits,
   // and the driver's thread must not meet a destroyed multi handle.
@@ -107,6 +142,11 @@ TransferDriver* driver() {
 bool curl_ready() {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ready;
+}
+
+void perform_here(Transfer& transfer) {
+  thread_local LocalMulti multi;
+  multi.perform(transfer);
 }
 
 std::optional<HttpError> start_driver() {

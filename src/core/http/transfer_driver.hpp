@@ -1,9 +1,14 @@
 #pragma once
-// The one thread of the process that moves HTTP transfers: it runs a curl
-// multi handle, so every connection lives in one cache and is reused by the
-// next request to the same place, and a task waiting for a reply holds no
-// thread. The thread starts with the first transfer and carries the name of
-// the runtime that started it.
+// What moves HTTP transfers. Tasks on the runtime's workers hand theirs to
+// the one driver thread of the process, which runs a curl multi handle, so
+// a waiting task holds no worker. The thread starts with the first such
+// transfer and carries the name of the runtime that started it.
+//
+// A thread waiting in block_on would only sleep while the driver thread did
+// the work, at the price of two thread wake-ups per request: it moves its
+// own transfer itself (perform_here), on a multi handle of its own. Either
+// way a multi handle keeps its connections and reuses them for the next
+// request to the same place.
 #include <memory>
 
 #include "http/transfer.hpp"
@@ -12,6 +17,10 @@ namespace quillmere::http {
 
 // Sets up libcurl for the process once; false when it cannot be.
 bool curl_ready();
+
+// Runs `transfer` to its end on the calling thread, then calls
+// Transfer::finish (its Wake is not used).
+void perform_here(Transfer& transfer);
 
 // Starts the driver's thread if it is not running yet; the error when it
 // cannot be started.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "../support/server_process.hpp"
 #include "json/reader.hpp"
@@ -198,6 +200,25 @@ TEST_F(HttpClientTest, ProxyFromTheEnvironment) {
   EXPECT_TRUE(echo(send(through, Request::get(target))).as_object().at("proxied").as_bool());
   EXPECT_FALSE(echo(send(direct, Request::get(target))).as_object().at("proxied").as_bool());
   EXPECT_FALSE(echo(send(cgi, Request::get(target))).as_object().at("proxied").as_bool());
+}
+
+// Tasks on the runtime's workers hand their transfers to the driver thread;
+// it too keeps its connections.
+TEST_F(HttpClientTest, WorkerTasksShareTheDriversConnections) {
+  ServerProcess fresh("http_test_server.py");
+  Client c = client();
+  auto requests = [](Client c, std::string url, std::promise<int>* done) -> runtime::Task<void> {
+    int ok = 0;
+    for (int i = 0; i < 5; ++i) {
+      auto reply = co_await c.send(Request::get(url));
+      if (reply && reply->status == 200) ++ok;
+    }
+    done->set_value(ok);
+  };
+  std::promise<int> done;
+  runtime_->spawn(requests(c, fresh.url() + "/echo", &done));
+  EXPECT_EQ(done.get_future().get(), 5);
+  EXPECT_EQ(connections(fresh), 1);
 }
 
 TEST_F(HttpClientTest, ConcurrentRequestsFromManyTasks) {
