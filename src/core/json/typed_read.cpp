@@ -83,6 +83,29 @@ bool read_u32(Reader& in, uint32_t& out) {
   return invalid_number_type(in, n, "u32");
 }
 
+bool read_u64(Reader& in, uint64_t& out) {
+  Number n;
+  if (read_number_token(in, n, "u64", false) != NumberStart::Number) return false;
+  switch (n.kind) {
+    case Number::Kind::U64: out = n.u; return true;
+    case Number::Kind::I64: return invalid_value(in, n, "u64");
+    case Number::Kind::F64: break;
+  }
+  if (n.wide_integer) return invalid_value(in, n, "u64");
+  return invalid_number_type(in, n, "u64");
+}
+
+bool read_bool(Reader& in, bool& out) {
+  int c = in.peek_token();
+  if (c == Reader::kEnd) return in.fail_at_peek("EOF while parsing a value");
+  if (c == 't' || c == 'f') {
+    in.eat();
+    out = c == 't';
+    return in.read_ident(out ? "rue" : "alse");
+  }
+  return in.invalid_type("a boolean");
+}
+
 bool read_i64(Reader& in, int64_t& out) {
   Number n;
   if (read_number_token(in, n, "i64", false) != NumberStart::Number) return false;

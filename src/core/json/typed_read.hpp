@@ -24,6 +24,8 @@ namespace quillmere::json {
 
 bool read_string(Reader& in, std::string& out);
 bool read_u32(Reader& in, uint32_t& out);
+bool read_u64(Reader& in, uint64_t& out);
+bool read_bool(Reader& in, bool& out);
 bool read_i64(Reader& in, int64_t& out);
 // The writer puts null where a float is not finite; reading null back as NaN
 // keeps such a record readable.

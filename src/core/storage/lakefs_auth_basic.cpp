@@ -1,0 +1,14 @@
+#include "storage/lakefs_auth_methods.hpp"
+
+namespace quillmere::storage {
+
+StorageResult<std::shared_ptr<const BasicAuthProvider>> BasicAuthProvider::create(std::string_view access_key,
+                                                                                   std::string_view secret_key) {
+  auto header = basic_header(access_key, secret_key, "Invalid Basic auth header: ");
+  if (!header) return fail(std::move(header.error()));
+  return std::make_shared<const BasicAuthProvider>(std::move(*header));
+}
+
+StorageTask<std::string> BasicAuthProvider::authenticate() const { co_return header_; }
+
+}  // namespace quillmere::storage

@@ -1,0 +1,191 @@
+#include "storage/lakefs_backend.hpp"
+
+#include <chrono>
+
+#include "records/json_form.hpp"
+
+namespace quillmere::storage {
+namespace {
+
+using records::DecisionSnapshot;
+using records::Snapshot;
+
+std::string snapshot_path(std::string_view id) { return "snapshots/" + std::string(id) + ".json"; }
+std::string decision_path(std::string_view id) { return "decisions/" + std::string(id) + ".json"; }
+
+std::string commit_body(size_t snapshot_count) {
+  return "{\"message\":\"Quillmere AI flush: " + std::to_string(snapshot_count) +
+         " snapshots\",\"metadata\":{\"source\":\"quillmere-ai\"}}";
+}
+
+// The operations run on a copy of the backend that their task owns, so a
+// pending task never points back at the object it was started from.
+
+StorageTask<std::string> upload_decision(LakeFSBackend self, std::string id, std::string json) {
+  auto uploading = self.upload_object(decision_path(id), std::move(json));
+  auto uploaded = co_await std::move(uploading);
+  if (!uploaded) co_return fail(std::move(uploaded.error()));
+  co_return id;
+}
+
+template <class Record, class Read>
+StorageTask<Record> download_record(LakeFSBackend self, std::string path, Read read) {
+  auto downloading = self.download_object(std::move(path));
+  auto bytes = co_await std::move(downloading);
+  if (!bytes) co_return fail(std::move(bytes.error()));
+  auto record = read(*bytes);
+  if (!record) co_return fail(StorageError::serialization(record.error().display()));
+  co_return std::move(*record);
+}
+
+StorageTask<std::string> queue_snapshot(std::shared_ptr<PendingSnapshots> pending, Snapshot snapshot) {
+  std::string id = snapshot.metadata.snapshot_id.to_string();
+  pending->push(std::move(snapshot));
+  co_return id;
+}
+
+StorageTask<bool> delete_snapshot(LakeFSBackend self, std::string path) {
+  auto stating = self.get_object_stats(path);
+  auto stats = co_await std::move(stating);
+  if (!stats) co_return fail(std::move(stats.error()));
+  auto deleting = self.delete_object(std::move(path));
+  auto deleted = co_await std::move(deleting);
+  if (!deleted) co_return fail(std::move(deleted.error()));
+  co_return true;
+}
+
+// Uploads each snapshot and then each of its decisions, in queue order, and
+// adds the document lengths to `bytes_written`.
+StorageTask<void> upload_all(const LakeFSBackend& self, const std::deque<Snapshot>& snapshots,
+                             uint64_t& bytes_written) {
+  for (const Snapshot& snapshot : snapshots) {
+    std::string json = records::snapshot_to_json(snapshot);
+    bytes_written += json.size();
+    auto uploading = self.upload_object(snapshot_path(snapshot.metadata.snapshot_id.to_string()), std::move(json));
+    auto uploaded = co_await std::move(uploading);
+    if (!uploaded) co_return fail(std::move(uploaded.error()));
+    for (const DecisionSnapshot& decision : snapshot.decisions) {
+      std::string decision_json = records::decision_snapshot_to_json(decision);
+      bytes_written += decision_json.size();
+      auto uploading_decision = self.upload_object(decision_path(decision.metadata.snapshot_id.to_string()),
+                                                   std::move(decision_json));
+      auto decision_uploaded = co_await std::move(uploading_decision);
+      if (!decision_uploaded) co_return fail(std::move(decision_uploaded.error()));
+    }
+  }
+  co_return Result<void, StorageError>{};
+}
+
+StorageTask<std::string> commit(const LakeFSBackend& self, std::string url, size_t snapshot_count) {
+  auto committing = self.send_with_auth(http::Request::post(std::move(url)).with_body(commit_body(snapshot_count)));
+  auto reply = co_await std::move(committing);
+  if (!reply) co_return fail(std::move(reply.error()));
+  if (!reply->success()) {
+    co_return fail(StorageError::connection("Commit failed with status " + reply->status_line() + ": " +
+                                            reply->text_or_empty()));
+  }
+  if (reply->body_error) {
+    co_return fail(StorageError::serialization("Failed to parse commit response: " + reply->body_error->text()));
+  }
+  auto parsed = read_commit_response(reply->body);
+  if (!parsed) co_return fail(StorageError::serialization("Failed to parse commit response: " + parsed.error().display()));
+  co_return std::move(parsed->id);
+}
+
+}  // namespace
+
+void PendingSnapshots::push(records::Snapshot snapshot) {
+  std::lock_guard lock(mutex_);
+  queue_.push_back(std::move(snapshot));
+}
+
+std::deque<records::Snapshot> PendingSnapshots::take_all() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(queue_, {});
+}
+
+void PendingSnapshots::put_back(std::deque<records::Snapshot> snapshots) {
+  std::lock_guard lock(mutex_);
+  queue_.insert(queue_.begin(), std::make_move_iterator(snapshots.begin()), std::make_move_iterator(snapshots.end()));
+}
+
+size_t PendingSnapshots::size() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
+StorageResult<LakeFSBackend> LakeFSBackend::create(LakeFSConfig config, UnixClock clock) {
+  LakeFSBackend backend;
+  backend.endpoint_ = std::move(config.endpoint);
+  while (!backend.endpoint_.empty() && backend.endpoint_.back() == '/') backend.endpoint_.pop_back();
+  const LakeFSAuth auth =
+      config.auth ? std::move(*config.auth) : LakeFSAuth{LakeFSAuth::Basic{config.access_key, config.secret_key}};
+  auto provider = make_auth_provider(auth, backend.endpoint_, std::move(clock));
+  if (!provider) return fail(std::move(provider.error()));
+  auto client = http::Client::create({std::chrono::seconds(30), {{"Content-Type", "application/json"}}});
+  if (!client) return fail(StorageError::connection("Failed to create HTTP client: " + client.error().text()));
+  backend.repository_ = std::move(config.repository);
+  backend.branch_ = std::move(config.branch);
+  backend.access_key_ = std::move(config.access_key);
+  backend.secret_key_ = std::move(config.secret_key);
+  backend.client_ = std::make_shared<const http::Client>(std::move(*client));
+  backend.auth_ = std::move(*provider);
+  backend.pending_ = std::make_shared<PendingSnapshots>();
+  return backend;
+}
+
+StorageTask<std::string> LakeFSBackend::save(const Snapshot& snapshot) const {
+  return queue_snapshot(pending_, snapshot);
+}
+
+StorageTask<std::string> LakeFSBackend::save_decision(const DecisionSnapshot& decision) const {
+  return upload_decision(*this, decision.metadata.snapshot_id.to_string(), records::decision_snapshot_to_json(decision));
+}
+
+StorageTask<Snapshot> LakeFSBackend::load(std::string snapshot_id) const {
+  return download_record<Snapshot>(*this, snapshot_path(snapshot_id), records::snapshot_from_json);
+}
+
+StorageTask<DecisionSnapshot> LakeFSBackend::load_decision(std::string decision_id) const {
+  return download_record<DecisionSnapshot>(*this, decision_path(decision_id), records::decision_snapshot_from_json);
+}
+
+StorageTask<bool> LakeFSBackend::delete_(std::string snapshot_id) const {
+  return delete_snapshot(*this, snapshot_path(snapshot_id));
+}
+
+StorageTask<FlushResult> LakeFSBackend::flush() const { return flush_queue(*this); }
+
+StorageTask<FlushResult> LakeFSBackend::flush_queue(LakeFSBackend self) {
+  std::deque<Snapshot> taken = self.pending_->take_all();
+  if (taken.empty()) co_return FlushResult{};
+  const uint64_t snapshot_count = taken.size();
+  uint64_t bytes_written = 0;
+  auto uploading = upload_all(self, taken, bytes_written);
+  auto outcome = co_await std::move(uploading);
+  std::string commit_id;
+  if (outcome) {
+    auto committing = commit(self, self.branch_url("/commits"), taken.size());
+    auto committed = co_await std::move(committing);
+    if (committed) commit_id = std::move(*committed);
+    else outcome = fail(std::move(committed.error()));
+  }
+  if (!outcome) {
+    // Nothing saved is lost: a failed flush queues its snapshots again, ahead
+    // of those saved meanwhile, and a later flush uploads them anew.
+    self.pending_->put_back(std::move(taken));
+    co_return fail(std::move(outcome.error()));
+  }
+  co_return FlushResult{std::move(commit_id), snapshot_count, bytes_written};
+}
+
+StorageTask<bool> LakeFSBackend::health_check() const { return check_repository(*this); }
+
+StorageTask<bool> LakeFSBackend::check_repository(LakeFSBackend self) {
+  auto sending = self.send_with_auth(http::Request::get(self.repository_url()));
+  auto reply = co_await std::move(sending);
+  if (!reply) co_return fail(StorageError::connection("Health check failed: " + reply.error().display()));
+  co_return reply->success();
+}
+
+}  // namespace quillmere::storage

@@ -1,0 +1,73 @@
+#pragma once
+// The replies of the lakeFS server and of the login and credential services,
+// as the backend and its authentication methods read them. Keys not named
+// here are skipped; an optional key given as null counts as absent; each
+// record is also accepted as a JSON array of its fields in this order.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/read_error.hpp"
+#include "util/result.hpp"
+
+namespace quillmere::storage {
+
+struct ObjectStats {
+  std::string path;
+  std::string physical_address;  // empty when absent
+  uint64_t size_bytes = 0;
+  std::string content_type;  // empty when absent
+  int64_t mtime = 0;         // 0 when absent
+  std::string checksum;      // empty when absent
+};
+
+struct ObjectInfo {
+  std::string path;
+  std::string type;  // key "type", or lakeFS's own "path_type"
+};
+
+// Where the next page of a listing starts (lakeFS sends it with every page).
+struct Pagination {
+  bool has_more = false;
+  std::string next_offset;
+};
+
+struct ListResponse {
+  std::vector<ObjectInfo> results;
+  std::optional<Pagination> pagination;
+};
+
+struct CommitResponse {
+  std::string id;
+};
+
+// The reply of the token, OIDC and SAML logins.
+struct LoginResponse {
+  std::string token;
+  std::optional<uint64_t> token_expiration;  // seconds since the Unix epoch
+};
+
+struct StsCredentials {
+  std::string access_key_id;
+  std::string secret_access_key;
+  std::string session_token;
+  std::optional<uint64_t> expiration;
+};
+
+struct IamCredentials {
+  std::string access_key_id;      // also read from "accessKeyId"
+  std::string secret_access_key;  // also read from "secretAccessKey"
+  std::optional<std::string> token;  // "Token", "token" or "SessionToken"
+};
+
+Result<ObjectStats, json::ReadError> read_object_stats(std::string_view text);
+Result<ListResponse, json::ReadError> read_list_response(std::string_view text);
+Result<CommitResponse, json::ReadError> read_commit_response(std::string_view text);
+Result<LoginResponse, json::ReadError> read_login_response(std::string_view text);
+// The STS reply {"Credentials": {...}}, given as its credentials.
+Result<StsCredentials, json::ReadError> read_sts_response(std::string_view text);
+Result<IamCredentials, json::ReadError> read_iam_credentials(std::string_view text);
+
+}  // namespace quillmere::storage
