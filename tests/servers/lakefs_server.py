@@ -14,8 +14,8 @@ Tests script it and read what it saw over POST /_control/<name>:
   state       connection count, branch objects (staged and committed), commits
   users       {"access key": "secret", ...} replaces the accepted key pairs
   reply       {"route": r, "status": s, "body": b, "headers": {...}}: the next
-              requests of a login/credential route get this reply (queued;
-              the last one stays). Routes: token, sts, oidc, saml,
+              request of a route gets this reply (replies queue up, each is
+              used once, then the route answers as usual again). Routes: token, sts, oidc, saml,
               container, imds_token, imds_role, imds_credentials, and
               staging and store (the staging location and presigned PUT)
   fault       {"method": m, "path": p, "nth": n, "status": s | "drop": true,
@@ -168,9 +168,7 @@ class Handler(BaseHTTPRequestHandler):
     def scripted(self, route: str) -> dict | None:
         with lock:
             queue = state.replies.get(route)
-            if not queue:
-                return None
-            return queue.pop(0) if len(queue) > 1 else queue[0]
+            return queue.pop(0) if queue else None
 
     def send_scripted(self, reply: dict) -> None:
         body = reply.get("body")

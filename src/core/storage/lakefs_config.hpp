@@ -23,7 +23,8 @@ struct LakeFSAuth {
   struct Oidc { std::string code; };
   struct Saml { std::string assertion; };
 
-  std::variant<Basic, Token, Sts, Iam, Oidc, Saml> method;
+  using Method = std::variant<Basic, Token, Sts, Iam, Oidc, Saml>;
+  Method method;
 };
 
 struct LakeFSConfig {
