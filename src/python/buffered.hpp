@@ -1,5 +1,6 @@
 #pragma once
-// The Python class BufferedBackend: a writer task in front of a SqliteBackend.
+// The Python class BufferedBackend: a writer task in front of a SqliteBackend
+// or a LakeFSBackend.
 #include <memory>
 
 #include "binding/class_declaration.hpp"

@@ -41,6 +41,7 @@ PyResult<void> module_body(PyObject* module) {
       &add_class<records::DecisionSnapshot>,
       &add_class<records::Snapshot>,
       &add_class<storage::SqliteBackend>,
+      &add_class<storage::LakeFSBackend>,
       &add_class<BufferedHandle>,
       &add_drift_classes,
       &add_cost_classes,

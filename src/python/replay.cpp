@@ -22,8 +22,8 @@ using replay::ReplayPolicy;
 using replay::ReplayResult;
 using replay::ReplayStats;
 
-// The engine loads through the same connection holder as the SqliteBackend
-// object it was made from, without keeping that Python object.
+// The engine loads through the storage of the backend object it was made
+// from (see StorageHandle), without keeping that Python object.
 class HandleSource final : public replay::DecisionSource {
  public:
   explicit HandleSource(StorageHandle handle) : handle_(std::move(handle)) {}
@@ -38,12 +38,19 @@ class HandleSource final : public replay::DecisionSource {
 PyResult<ReplayEngine> make_engine(AnyObject storage) {
   auto sqlite_type = type_object<storage::SqliteBackend>();
   if (!sqlite_type) return raised;
-  if (!PyObject_TypeCheck(storage.object, *sqlite_type)) {
-    return raise(PyExc_TypeError, "Storage must be SqliteBackend or LakeFSBackend");
+  if (PyObject_TypeCheck(storage.object, *sqlite_type)) {
+    auto sqlite = borrow_shared<storage::SqliteBackend>(storage.object);
+    if (!sqlite) return raised;
+    return ReplayEngine(std::make_shared<HandleSource>(StorageHandle::sqlite(**sqlite)));
   }
-  auto sqlite = borrow_shared<storage::SqliteBackend>(storage.object);
-  if (!sqlite) return raised;
-  return ReplayEngine(std::make_shared<HandleSource>(StorageHandle::sqlite(**sqlite)));
+  auto lakefs_type = type_object<storage::LakeFSBackend>();
+  if (!lakefs_type) return raised;
+  if (PyObject_TypeCheck(storage.object, *lakefs_type)) {
+    auto lakefs = borrow_shared<storage::LakeFSBackend>(storage.object);
+    if (!lakefs) return raised;
+    return ReplayEngine(std::make_shared<HandleSource>(StorageHandle::lakefs(**lakefs)));
+  }
+  return raise(PyExc_TypeError, "Storage must be SqliteBackend or LakeFSBackend");
 }
 
 // None leaves the choice to the engine's default mode.

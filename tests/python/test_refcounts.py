@@ -7,6 +7,7 @@ module built with its headers; CI sets QUILL_REQUIRE_REFCOUNT_CHECK there.
 import gc
 import os
 import sys
+from pathlib import Path
 
 import pytest
 
@@ -78,6 +79,30 @@ def exercise_storage_and_tools():
             pass
 
 
+_lakefs_server = []
+
+
+def exercise_lakefs():
+    if not _lakefs_server:
+        sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "servers"))
+        from process import ServerProcess
+        _lakefs_server.append(ServerProcess("lakefs_server.py"))
+    if not _core.is_initialized():
+        _core.init()
+    backend = _core.LakeFSBackend(_lakefs_server[0].url, "quill", "main", "AKIAQUILL", "quill-secret")
+    decision = _core.DecisionSnapshot("f").add_output(_core.Output("o", {"k": [1, 2]}, "dict"))
+    snapshot_id = backend.save(_core.Snapshot("batch").add_decision(decision))
+    backend.flush(), backend.load(snapshot_id), backend.health_check()
+    decision_id = _core.BufferedBackend(backend, 1).save_decision(decision)
+    backend.load_decision(decision_id), _core.ReplayEngine(backend).replay(decision_id, None)
+    for call in (lambda: backend.load("missing"), lambda: backend.delete("missing"),
+                 lambda: _core.LakeFSBackend("u", "r", "b", "k", 5)):
+        try:
+            call()
+        except (RuntimeError, TypeError):
+            pass
+
+
 def exercise_sanitizer():
     s = _core.Sanitizer()
     s.add_pattern("ticket", r"T-\d+")
@@ -114,7 +139,8 @@ def exercise_errors():
 
 @pytest.mark.parametrize(
     "exercise",
-    [exercise_parts, exercise_records, exercise_storage_and_tools, exercise_sanitizer, exercise_errors],
+    [exercise_parts, exercise_records, exercise_storage_and_tools, exercise_lakefs, exercise_sanitizer,
+     exercise_errors],
 )
 def test_no_reference_leaks(exercise):
     for _ in range(20):
