@@ -79,7 +79,14 @@ def exercise_storage_and_tools():
             pass
 
 
-_lakefs_server = []
+_lakefs_server = []  # started by the first round that needs it
+
+
+@pytest.fixture(scope="module", autouse=True)
+def stop_lakefs_server():
+    yield
+    for server in _lakefs_server:
+        server.stop()
 
 
 def exercise_lakefs():
