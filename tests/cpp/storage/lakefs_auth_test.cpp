@@ -108,6 +108,18 @@ TEST_F(LakeFSAuthTest, LoginFailuresKeepTheOldEntryAndTryAgainNextTime) {
   ASSERT_FALSE(invalid.has_value());
   EXPECT_TRUE(invalid.error().display().starts_with("Connection error: Invalid Bearer header: "));
   EXPECT_EQ(invalid.error().display().find("bad"), std::string::npos);
+
+  // A failed refresh leaves the entry it could not replace.
+  auto kept = provider(LakeFSAuth::Token{testing::kAccessKey, testing::kSecretKey});
+  script("token", 200, login_reply("old", kStart + 600));
+  EXPECT_EQ(*run(kept->authenticate()), "Bearer old");
+  now_->store(kStart + 550);
+  script("token", 401, R"({"message":"error authenticating request"})");
+  EXPECT_FALSE(run(kept->authenticate()).has_value());
+  const size_t logins = count("/api/v1/auth/login");
+  now_->store(kStart + 100);
+  EXPECT_EQ(*run(kept->authenticate()), "Bearer old");
+  EXPECT_EQ(count("/api/v1/auth/login"), logins);
 }
 
 TEST_F(LakeFSAuthTest, OidcAndSamlSendTheirValuesFormEncoded) {
