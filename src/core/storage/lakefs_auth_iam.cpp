@@ -26,6 +26,29 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
+// The role name as one path segment. It comes from the metadata service's
+// reply, so nothing in it may climb out of the credentials folder or into
+// the query: bytes outside the characters of role names are percent-encoded,
+// and so are the dots of a name made of dots only.
+std::string role_path_segment(std::string_view role) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  const bool dots_only = role.find_first_not_of('.') == std::string_view::npos;
+  std::string out;
+  for (unsigned char c : role) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       std::string_view("-_~+=,@").find(static_cast<char>(c)) != std::string_view::npos ||
+                       (c == '.' && !dots_only);
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    }
+  }
+  return out;
+}
+
 StorageError iam_error(std::string_view what, const http::HttpError& error) {
   return StorageError::connection("IAM: " + std::string(what) + ": " + error.text());
 }
@@ -34,7 +57,8 @@ StorageError iam_error(std::string_view what, const http::HttpError& error) {
 
 runtime::Task<std::optional<IamCredentials>> IamAuthProvider::container_credentials() const {
   const char* relative = std::getenv("AWS_CONTAINER_CREDENTIALS_RELATIVE_URI");
-  if (relative == nullptr || !valid_utf8(relative)) co_return std::nullopt;
+  // Only a path: anything else (say "@host/") would name another host.
+  if (relative == nullptr || relative[0] != '/' || !valid_utf8(relative)) co_return std::nullopt;
   auto sending = client_.send(http::Request::get(endpoints_.container_credentials + relative));
   auto reply = co_await std::move(sending);
   // Any failure here is dropped: the metadata service is asked instead.
@@ -70,7 +94,7 @@ StorageTask<IamCredentials> IamAuthProvider::instance_metadata_credentials() con
   if (!role) co_return fail(iam_error("Failed to read role name", role.error()));
 
   auto keys_request =
-      http::Request::get(credentials_url + std::string(trimmed(*role))).with_header("X-aws-ec2-metadata-token", *token);
+      http::Request::get(credentials_url + role_path_segment(trimmed(*role))).with_header("X-aws-ec2-metadata-token", *token);
   auto sending_keys = client_.send(std::move(keys_request));
   auto keys_reply = co_await std::move(sending_keys);
   if (!keys_reply) co_return fail(iam_error("Failed to fetch credentials", keys_reply.error()));

@@ -231,6 +231,26 @@ TEST_F(LakeFSAuthTest, IamReportsAMetadataServiceItCannotReach) {
       << parse.error().display();
 }
 
+// What the metadata service and the environment hand over can only fill in
+// a path: a role name stays one segment, a relative URI that is no path is
+// not used.
+TEST_F(LakeFSAuthTest, IamKeepsOutsideTextInsideItsPath) {
+  auto iam = provider(LakeFSAuth::Iam{loopback_iam()});
+  setenv("AWS_CONTAINER_CREDENTIALS_RELATIVE_URI", "@127.0.0.1:1/elsewhere", 1);
+  script("imds_role", 200, R"("../../api/v1/x?y=1")");
+  ASSERT_TRUE(run(iam->authenticate()).has_value());
+  auto requests = seen_requests();
+  ASSERT_EQ(requests.size(), 3u) << "the container endpoint is not asked";
+  EXPECT_EQ(requests[2].path, "/latest/meta-data/iam/security-credentials/..%2F..%2Fapi%2Fv1%2Fx%3Fy=1");
+
+  lakefs_server().control("reset");
+  now_->store(kStart + 3540);
+  unsetenv("AWS_CONTAINER_CREDENTIALS_RELATIVE_URI");
+  script("imds_role", 200, R"("..")");
+  ASSERT_TRUE(run(iam->authenticate()).has_value());
+  EXPECT_EQ(seen_requests()[2].path, "/latest/meta-data/iam/security-credentials/%2E%2E");
+}
+
 // A backend authenticating by token sends the Bearer value on every call and
 // logs in once for all of them.
 TEST_F(LakeFSAuthTest, ABackendSendsTheMethodsHeader) {
