@@ -79,4 +79,13 @@ std::string debug_quoted(std::string_view text) {
   return out;
 }
 
+void append_debug_quoted_list(std::string& out, const std::vector<std::string>& texts) {
+  out += '[';
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i) out += ", ";
+    append_debug_quoted(out, texts[i]);
+  }
+  out += ']';
+}
+
 }  // namespace quillmere

@@ -4,10 +4,14 @@
 // two-character escapes and other non-printable code points as \u{hex}.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillmere {
 
 void append_debug_quoted(std::string& out, std::string_view text);
 std::string debug_quoted(std::string_view text);
+
+// A list of texts in the same form: ["a", "b"], or [] when empty.
+void append_debug_quoted_list(std::string& out, const std::vector<std::string>& texts);
 
 }  // namespace quillmere

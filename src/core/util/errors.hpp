@@ -1,7 +1,8 @@
 #pragma once
-// The error kinds of the core. Each is a tagged value with a payload text and a
-// fixed display text per kind; only the Python layer turns them into exceptions.
-#include <memory>
+// The error kinds of storage and replay, which several layers share (the
+// replay engine reports storage failures). Each is a tagged value with a
+// payload text and a fixed display text per kind; only the Python layer turns
+// them into exceptions.
 #include <string>
 #include <vector>
 
@@ -51,27 +52,5 @@ struct ReplayError {
 
 // The debug form of a violation list: [PolicyViolation { rule_name: "..", ... }, ...]
 std::string debug_violation_list(const std::vector<PolicyViolation>& violations);
-
-struct ClientError {
-  enum class Kind {
-    AuthenticationFailed, ServerUnreachable, PermissionDenied, ValidationExpired,
-    NoStorageBackend, InvalidArgument, Storage
-  };
-  Kind kind;
-  std::string message;
-  std::shared_ptr<const StorageError> storage;  // Storage only
-
-  static ClientError authentication_failed(std::string m) { return {Kind::AuthenticationFailed, std::move(m), {}}; }
-  static ClientError server_unreachable(std::string m) { return {Kind::ServerUnreachable, std::move(m), {}}; }
-  static ClientError permission_denied(std::string p) { return {Kind::PermissionDenied, std::move(p), {}}; }
-  static ClientError validation_expired() { return {Kind::ValidationExpired, {}, {}}; }
-  static ClientError no_storage_backend() { return {Kind::NoStorageBackend, {}, {}}; }
-  static ClientError invalid_argument(std::string m) { return {Kind::InvalidArgument, std::move(m), {}}; }
-  static ClientError from_storage(StorageError e) {
-    return {Kind::Storage, {}, std::make_shared<const StorageError>(std::move(e))};
-  }
-
-  std::string display() const;
-};
 
 }  // namespace quillmere

@@ -19,5 +19,12 @@ TEST(DebugText, EscapesQuotesControlsAndMarksAndKeepsPrintableText) {
   for (const auto& [text, quoted] : cases) EXPECT_EQ(debug_quoted(text), quoted);
 }
 
+TEST(DebugText, ListsQuoteEachTextBetweenBrackets) {
+  std::string out;
+  append_debug_quoted_list(out, {});
+  append_debug_quoted_list(out, {"read", "a\"b"});
+  EXPECT_EQ(out, "[][\"read\", \"a\\\"b\"]");
+}
+
 }  // namespace
 }  // namespace quillmere

@@ -1,0 +1,94 @@
+#include "client/request_validation.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "json/writer.hpp"
+#include "runtime/sleep.hpp"
+
+// g++ 12 miscompiles a co_await inside a condition and one whose operand is a
+// lambda temporary: every co_await here stands alone.
+
+namespace quillmere::client {
+
+std::string_view without_trailing_slashes(std::string_view text) {
+  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+  return text;
+}
+
+std::string validation_url(std::string_view server_url) {
+  return std::string(without_trailing_slashes(server_url)) + "/api/v1/auth/validate";
+}
+
+std::chrono::milliseconds backoff_delay(uint32_t attempt) {
+  // 100 ms * 2^(attempt - 1) passes 30 s at attempt 10, and the shift would
+  // overflow soon after: callers that allow many retries wait 30 s between
+  // the later ones rather than an absurd (or wrapped) time.
+  if (attempt == 0) return std::chrono::milliseconds(0);
+  if (attempt > 10) return kMaxBackoff;
+  const std::chrono::milliseconds delay(100LL << (attempt - 1));
+  return delay < kMaxBackoff ? delay : kMaxBackoff;
+}
+
+std::string mask_secret(std::string text, std::string_view secret) {
+  if (secret.empty()) return text;
+  for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3)) {
+    text.replace(at, secret.size(), "***");
+  }
+  return text;
+}
+
+namespace {
+
+// What one attempt came to: a final outcome, or an error worth another try.
+struct Attempt {
+  std::optional<Result<AuthResponse, ClientError>> final;
+  ClientError retried{};
+};
+
+Attempt judge_reply(const http::Response& reply, std::string_view api_key) {
+  if (reply.success()) {
+    auto bytes = reply.bytes();
+    if (!bytes) return {fail(ClientError::server_unreachable("Invalid response body: " + bytes.error().text())), {}};
+    auto parsed = auth_response_from_json(*bytes);
+    if (!parsed) {
+      // The reader quotes what it refused, which may be the key echoed back.
+      return {fail(ClientError::server_unreachable(mask_secret("Invalid response body: " + parsed.error().display(),
+                                                               api_key))),
+              {}};
+    }
+    if (!parsed->valid) return {fail(ClientError::authentication_failed("Server returned valid=false")), {}};
+    return {std::move(*parsed), {}};
+  }
+  if (reply.status >= 500 && reply.status <= 599) {
+    return {std::nullopt, ClientError::server_unreachable("Server error (" + reply.status_line() + ")")};
+  }
+  // The server's own words are passed on, minus any copy of the key.
+  const std::string body = mask_secret(reply.text_or_empty(), api_key);
+  if (reply.status == 401) return {fail(ClientError::authentication_failed("Invalid API key (401): " + body)), {}};
+  return {fail(ClientError::authentication_failed("Unexpected status " + reply.status_line() + ": " + body)), {}};
+}
+
+}  // namespace
+
+runtime::Task<Result<AuthResponse, ClientError>> request_validation(http::Client http, std::string url,
+                                                                    std::string api_key, uint32_t retries) {
+  std::string body = "{\"api_key\":";
+  json::append_string(body, api_key);
+  body += '}';
+  std::optional<ClientError> last_error;
+  for (uint64_t attempt = 0; attempt <= retries; ++attempt) {
+    if (attempt > 0) co_await runtime::sleep_for(backoff_delay(static_cast<uint32_t>(attempt)));
+    http::HttpResult sent = co_await http.send(http::Request::post(url).with_json(body));
+    if (!sent) {
+      last_error = ClientError::server_unreachable(sent.error().text());
+      continue;
+    }
+    Attempt judged = judge_reply(*sent, api_key);
+    if (judged.final) co_return std::move(*judged.final);
+    last_error = std::move(judged.retried);
+  }
+  co_return fail(last_error ? std::move(*last_error) : ClientError::server_unreachable("Unknown error"));
+}
+
+}  // namespace quillmere::client
