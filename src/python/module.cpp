@@ -8,6 +8,7 @@
 #include "binding/module_add.hpp"
 #include "binding/ref.hpp"
 #include "buffered.hpp"
+#include "client.hpp"
 #include "module_functions.hpp"
 #include "parts.hpp"
 #include "records.hpp"
@@ -48,6 +49,8 @@ PyResult<void> module_body(PyObject* module) {
       &add_sanitizer_classes,
       &add_replay_classes,
       &add_class<records::SnapshotQuery>,
+      &add_class<client::QuillmereClient>,
+      &add_class<client::ValidatedClient>,
   };
   for (auto add : classes) {
     if (auto added = add(module); !added) return added;

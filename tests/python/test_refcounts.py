@@ -150,6 +150,31 @@ def exercise_errors():
      exercise_errors],
 )
 def test_no_reference_leaks(exercise):
+    assert_no_reference_growth(exercise)
+
+
+def test_client_leaks_no_references():
+    sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "servers"))
+    from process import ServerProcess
+
+    if not _core.is_initialized():
+        _core.init()
+    with ServerProcess("validation_server.py") as server:
+        def exercise_client():
+            client = _core.QuillmereClient("k", server.url, 0)
+            client.validate().permissions, client.permissions, client.has_permission("read"), repr(client)
+            client.invalidate_cache()
+            for call in (lambda: _core.QuillmereClient("", server.url), lambda: _core.QuillmereClient("k", 5),
+                         lambda: _core.ValidatedClient()):
+                try:
+                    call()
+                except (RuntimeError, TypeError):
+                    pass
+
+        assert_no_reference_growth(exercise_client)
+
+
+def assert_no_reference_growth(exercise):
     for _ in range(20):
         exercise()
     gc.collect()
