@@ -72,6 +72,9 @@ STATE = State()
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"  # keep-alive, so that connection reuse shows
+    # Headers and body go out in two writes: without this, Nagle's algorithm
+    # holds the body until the client's delayed ACK, 40 ms per reply.
+    disable_nagle_algorithm = True
 
     def setup(self) -> None:
         super().setup()
