@@ -46,18 +46,19 @@ struct Attempt {
   ClientError retried{};
 };
 
+Attempt final_error(ClientError error) { return {fail(std::move(error)), {}}; }
+
 Attempt judge_reply(const http::Response& reply, std::string_view api_key) {
   if (reply.success()) {
     auto bytes = reply.bytes();
-    if (!bytes) return {fail(ClientError::server_unreachable("Invalid response body: " + bytes.error().text())), {}};
+    if (!bytes) return final_error(ClientError::server_unreachable("Invalid response body: " + bytes.error().text()));
     auto parsed = auth_response_from_json(*bytes);
     if (!parsed) {
       // The reader quotes what it refused, which may be the key echoed back.
-      return {fail(ClientError::server_unreachable(mask_secret("Invalid response body: " + parsed.error().display(),
-                                                               api_key))),
-              {}};
+      const std::string why = mask_secret(parsed.error().display(), api_key);
+      return final_error(ClientError::server_unreachable("Invalid response body: " + why));
     }
-    if (!parsed->valid) return {fail(ClientError::authentication_failed("Server returned valid=false")), {}};
+    if (!parsed->valid) return final_error(ClientError::authentication_failed("Server returned valid=false"));
     return {std::move(*parsed), {}};
   }
   if (reply.status >= 500 && reply.status <= 599) {
@@ -65,8 +66,8 @@ Attempt judge_reply(const http::Response& reply, std::string_view api_key) {
   }
   // The server's own words are passed on, minus any copy of the key.
   const std::string body = mask_secret(reply.text_or_empty(), api_key);
-  if (reply.status == 401) return {fail(ClientError::authentication_failed("Invalid API key (401): " + body)), {}};
-  return {fail(ClientError::authentication_failed("Unexpected status " + reply.status_line() + ": " + body)), {}};
+  if (reply.status == 401) return final_error(ClientError::authentication_failed("Invalid API key (401): " + body));
+  return final_error(ClientError::authentication_failed("Unexpected status " + reply.status_line() + ": " + body));
 }
 
 }  // namespace
