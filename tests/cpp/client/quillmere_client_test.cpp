@@ -279,6 +279,24 @@ TEST_F(QuillmereClientTest, LaterValidationsRefreshTheCacheButNotThePermissions)
   EXPECT_EQ(request_count(), 5u);
 }
 
+TEST_F(QuillmereClientTest, TheCacheLockIsNotHeldWhileTheServerIsAsked) {
+  script({kValid, R"({"status": 200, "delay": 1, "json": {"valid": true, "client": {"client_id": "late",
+          "permissions": []}, "expires_at": "2030-01-01T00:00:00Z"}})"});
+  auto made = create(config());
+  ASSERT_TRUE(made.has_value());
+  made->invalidate_cache();
+  std::thread asking([&] { EXPECT_EQ(validate(*made)->client_id, "late"); });
+  std::this_thread::sleep_for(200ms);  // the request is on its way: the server answers after 1 s
+  const auto started = std::chrono::steady_clock::now();
+  made->invalidate_cache();
+  EXPECT_FALSE(made->cached().has_value());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms);  // not behind the request
+  asking.join();
+  // The validation that was under way stores its result afterwards.
+  EXPECT_EQ(made->cached()->client_id, "late");
+  EXPECT_EQ(request_count(), 2u);
+}
+
 TEST_F(QuillmereClientTest, TheKeyNeverAppearsInAnErrorOrARepresentation) {
   const std::string key = kKey;
   script({body_reply(401, "unknown key " + key)});
