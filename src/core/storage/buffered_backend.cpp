@@ -1,5 +1,7 @@
 #include "storage/buffered_backend.hpp"
 
+#include <memory>
+
 namespace quillmere::storage {
 namespace {
 
@@ -16,13 +18,26 @@ runtime::Task<StorageResult<std::string>> store(const StorageBackend& inner, Buf
 
 // Handles the messages in the order they were sent, each completely before
 // the next; a failed save goes back to its caller and the loop goes on.
+//
+// A save that throws ends the loop. The receiving end closes before the
+// message goes, so that every later call finds the channel closed, and only
+// then does the message's reply end go, which tells its caller the writer
+// died. (The parameter itself would go only when the frame is destroyed,
+// later, leaving a moment in which a call could still queue a message that
+// nobody answers.)
 runtime::Task<void> write_loop(runtime::Receiver<BufferedMessage> receiver, std::shared_ptr<const StorageBackend> inner) {
+  auto receiving = std::make_unique<runtime::Receiver<BufferedMessage>>(std::move(receiver));
   for (;;) {
-    std::optional<BufferedMessage> message = co_await receiver.receive();
+    std::optional<BufferedMessage> message = co_await receiving->receive();
     if (!message) co_return;  // every sender gone and nothing queued
-    StorageResult<std::string> result = co_await store(*inner, *message);
-    // A caller that stopped waiting has dropped its end: the result goes with it.
-    (void)message->reply.try_send(std::move(result));
+    try {
+      StorageResult<std::string> result = co_await store(*inner, *message);
+      // A caller that stopped waiting has dropped its end: the result goes with it.
+      (void)message->reply.try_send(std::move(result));
+    } catch (...) {
+      receiving.reset();
+      throw;
+    }
   }
 }
 
