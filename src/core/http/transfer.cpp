@@ -1,6 +1,8 @@
 #include "http/transfer.hpp"
 
+#include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "http/ascii.hpp"
 
@@ -41,10 +43,50 @@ HttpError error_for(CURLcode code, const char* detail_buffer) {
   }
 }
 
+// Easy handles kept for the next transfer: making one anew costs a good
+// share of a loopback request's CPU time. A handle is reset before reuse,
+// so nothing of one request carries over to the next.
+class EasyHandlePool {
+ public:
+  CURL* take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!idle_.empty()) {
+        CURL* easy = idle_.back();
+        idle_.pop_back();
+        return easy;
+      }
+    }
+    return curl_easy_init();
+  }
+
+  void give_back(CURL* easy) {
+    curl_easy_reset(easy);
+    {
+      std::lock_guard lock(mutex_);
+      if (idle_.size() < kKept) {
+        idle_.push_back(easy);
+        return;
+      }
+    }
+    curl_easy_cleanup(easy);
+  }
+
+ private:
+  static constexpr size_t kKept = 16;
+  std::mutex mutex_;
+  std::vector<CURL*> idle_;
+};
+
+EasyHandlePool& easy_handles() {
+  static EasyHandlePool* const pool = new EasyHandlePool();  // never destroyed: handles may come back at exit
+  return *pool;
+}
+
 }  // namespace
 
 Transfer::~Transfer() {
-  if (easy) curl_easy_cleanup(easy);
+  if (easy) easy_handles().give_back(easy);
   curl_slist_free_all(header_list);
 }
 
@@ -75,7 +117,7 @@ size_t Transfer::on_body(char* data, size_t size, size_t count, void* self) {
 
 std::optional<HttpError> Transfer::prepare(const Request& request, const Headers& default_headers,
                                            std::chrono::milliseconds timeout, const std::string& proxy) {
-  easy = curl_easy_init();
+  easy = easy_handles().take();
   if (!easy) return HttpError{HttpError::Kind::Build, "could not create a transfer"};
   url = request.full_url();
   body = request.body;
