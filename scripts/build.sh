@@ -11,7 +11,9 @@ jobs="$(nproc)"
 case "$variant" in
   release)
     dir=build
-    flags=()
+    # The wheel's configuration (see setup.py), also for a build folder
+    # configured before with another one.
+    flags=(-DCMAKE_BUILD_TYPE=Release)
     ;;
   asan)
     dir=build-asan
@@ -20,7 +22,7 @@ case "$variant" in
     ;;
   pydebug)
     dir=build-pydebug
-    flags=(-DQUILL_TESTS=OFF -DQUILL_BENCH=OFF -DQUILL_PYTHON_INCLUDE=/usr/include/python3.11d
+    flags=(-DCMAKE_BUILD_TYPE=Release -DQUILL_TESTS=OFF -DQUILL_BENCH=OFF -DQUILL_PYTHON_INCLUDE=/usr/include/python3.11d
            -DQUILL_PACKAGE_STAGE="$PWD/build-pydebug/stage/quillmere_ai")
     ;;
   *) echo "unknown variant: $variant" >&2; exit 2 ;;

@@ -14,13 +14,20 @@ namespace detail {
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 }
 
-// Also ORs every byte looked at into `seen`, so that a caller can tell pure
-// ASCII (no high bit set) without a second pass; bytes a little past the run
-// may be included, which only makes the caller check more than it needs to.
+// Also sets the high bit of `seen` when a byte looked at has it, so that a
+// caller can tell pure ASCII without a second pass; bytes a little past the
+// run may be included, which only makes the caller check more than it needs
+// to. (Only that bit is kept: folding the sixteen lanes into one byte would
+// make compilers spill the vector and reload it byte by byte.)
 inline size_t plain_run(const char* p, const char* end, unsigned char& seen) {
   const char* start = p;
   if constexpr (std::endian::native == std::endian::little) {
     detail::Bytes16 any_high{};
+    auto note_high = [&] {
+      uint64_t halves[2];
+      std::memcpy(halves, &any_high, 16);
+      if ((halves[0] | halves[1]) & 0x8080808080808080u) seen |= 0x80;
+    };
     while (end - p >= 16) {
       detail::Bytes16 v;
       std::memcpy(&v, p, 16);
@@ -29,13 +36,13 @@ inline size_t plain_run(const char* p, const char* end, unsigned char& seen) {
       uint64_t halves[2];
       std::memcpy(halves, &stop, 16);
       if (halves[0] | halves[1]) {
-        for (int i = 0; i < 16; ++i) seen |= any_high[i];
+        note_high();
         size_t lane = halves[0] ? std::countr_zero(halves[0]) / 8 : 8 + std::countr_zero(halves[1]) / 8;
         return static_cast<size_t>(p - start) + lane;
       }
       p += 16;
     }
-    for (int i = 0; i < 16; ++i) seen |= any_high[i];
+    note_high();
   }
   while (p < end) {
     unsigned char c = static_cast<unsigned char>(*p);
