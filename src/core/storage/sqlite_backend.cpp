@@ -11,13 +11,13 @@ StorageError join_error(const runtime::TaskError& error) {
   return StorageError::connection("Task join error: " + error.message);
 }
 
-// Runs body(db) on a blocking thread under the connection lock. The task owns
+// Runs body(db, statements) on a blocking thread under the connection lock. The task owns
 // the holder and the body (with the copies it captured), never the backend.
 // (The job is named before the co_await: see runtime/blocking.hpp for the
 // g++ 12 faults this avoids.)
 template <class T, class Body>
 StorageTask<T> run_locked(std::shared_ptr<SqliteConnection> connection, Body body) {
-  auto job = [connection = std::move(connection), body = std::move(body)] { return connection->with_lock(body); };
+  auto job = [connection = std::move(connection), body = std::move(body)] { return connection->with_statements(body); };
   auto outcome = co_await runtime::run_blocking(std::move(job));
   if (!outcome) co_return fail(join_error(outcome.error()));
   if (!*outcome) co_return fail(join_error(outcome->error()));
@@ -47,17 +47,19 @@ StorageResult<SqliteBackend> SqliteBackend::in_memory() {
 
 StorageTask<std::string> SqliteBackend::save(const records::Snapshot& snapshot) const {
   return run_locked<std::string>(connection_,
-                                 [snapshot](sqlite3* db) { return insert_snapshot(db, snapshot); });
+                                 [snapshot](sqlite3*, StatementCache& statements) { return insert_snapshot(statements, snapshot); });
 }
 
 StorageTask<std::string> SqliteBackend::save_decision(const records::DecisionSnapshot& decision) const {
   return run_locked<std::string>(connection_,
-                                 [row = decision_row(decision)](sqlite3* db) { return insert_snapshot(db, row); });
+                                 [row = decision_row(decision)](sqlite3*, StatementCache& statements) {
+                                   return insert_snapshot(statements, row);
+                                 });
 }
 
 StorageTask<records::Snapshot> SqliteBackend::load(std::string snapshot_id) const {
   return run_locked<records::Snapshot>(
-      connection_, [id = std::move(snapshot_id)](sqlite3* db) { return select_snapshot(db, id); });
+      connection_, [id = std::move(snapshot_id)](sqlite3*, StatementCache& statements) { return select_snapshot(statements, id); });
 }
 
 StorageTask<records::DecisionSnapshot> SqliteBackend::load_decision(std::string decision_id) const {
@@ -67,20 +69,22 @@ StorageTask<records::DecisionSnapshot> SqliteBackend::load_decision(std::string 
 
 StorageTask<std::vector<records::Snapshot>> SqliteBackend::query(records::SnapshotQuery query) const {
   return run_locked<std::vector<records::Snapshot>>(
-      connection_, [query = std::move(query)](sqlite3* db) { return select_snapshots(db, query); });
+      connection_, [query = std::move(query)](sqlite3* db, StatementCache&) { return select_snapshots(db, query); });
 }
 
 StorageTask<bool> SqliteBackend::delete_(std::string snapshot_id) const {
   return run_locked<bool>(connection_,
-                          [id = std::move(snapshot_id)](sqlite3* db) { return delete_snapshot(db, id); });
+                          [id = std::move(snapshot_id)](sqlite3* db, StatementCache& statements) {
+                            return delete_snapshot(db, statements, id);
+                          });
 }
 
 StorageTask<FlushResult> SqliteBackend::flush() const {
-  return run_locked<FlushResult>(connection_, [](sqlite3* db) { return checkpoint(db); });
+  return run_locked<FlushResult>(connection_, [](sqlite3*, StatementCache& statements) { return checkpoint(statements); });
 }
 
 StorageTask<bool> SqliteBackend::health_check() const {
-  return run_locked<bool>(connection_, [](sqlite3* db) { return check_health(db); });
+  return run_locked<bool>(connection_, [](sqlite3*, StatementCache& statements) { return check_health(statements); });
 }
 
 }  // namespace quillmere::storage

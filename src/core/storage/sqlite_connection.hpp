@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "runtime/errors.hpp"
+#include "storage/statement_cache.hpp"
 #include "util/errors.hpp"
 #include "util/result.hpp"
 
@@ -31,31 +32,38 @@ class SqliteConnection {
   SqliteConnection(const SqliteConnection&) = delete;
   SqliteConnection& operator=(const SqliteConnection&) = delete;
 
-  // Runs body(db) holding the lock for the whole of it. A body that ends in an
-  // exception may have left the connection midway through a statement
-  // sequence, so the holder is then marked failed and every later use is
-  // refused.
+  // Runs body(db, statements) holding the lock for the whole of it, with the
+  // connection's kept statements. A body that ends in an exception may have
+  // left the connection midway through a statement sequence, so the holder
+  // is then marked failed and every later use is refused.
   template <class Body>
-  Result<std::invoke_result_t<Body&, sqlite3*>, runtime::TaskError> with_lock(Body&& body) {
+  Result<std::invoke_result_t<Body&, sqlite3*, StatementCache&>, runtime::TaskError> with_statements(Body&& body) {
     std::lock_guard lock(mutex_);
     if (failed_) {
       return fail(runtime::TaskError{"the connection is unusable: an earlier operation ended abnormally while holding it"});
     }
     try {
-      return body(db_);
+      return body(db_, statements_);
     } catch (...) {
       failed_ = true;
       throw;
     }
   }
 
+  // The same for a body that only needs the connection: body(db).
+  template <class Body>
+  Result<std::invoke_result_t<Body&, sqlite3*>, runtime::TaskError> with_lock(Body&& body) {
+    return with_statements([&body](sqlite3* db, StatementCache&) { return body(db); });
+  }
+
  private:
-  explicit SqliteConnection(sqlite3* db) : db_(db) {}
+  explicit SqliteConnection(sqlite3* db) : db_(db), statements_(db) {}
   static Result<std::shared_ptr<SqliteConnection>, StorageError> open_with(const std::string& file_name,
                                                                            std::string_view open_failure);
 
   std::mutex mutex_;
   sqlite3* db_;
+  StatementCache statements_;
   bool failed_ = false;
 };
 

@@ -53,27 +53,29 @@ records::Snapshot decision_row(const records::DecisionSnapshot& decision) {
   return row;
 }
 
-StorageResult<std::string> insert_snapshot(sqlite3* db, const records::Snapshot& snapshot) {
+StorageResult<std::string> insert_snapshot(StatementCache& statements, const records::Snapshot& snapshot) {
   constexpr std::string_view kContext = "Failed to insert snapshot: ";
   std::string id = snapshot.metadata.snapshot_id.to_string();
   const std::string data_json = records::to_json(snapshot);  // the writer cannot fail
-  auto statement = Statement::prepare(db, kInsertSnapshot);
-  if (!statement) return fail(connection_error(kContext, statement.error()));
-  auto done = bind_row(*statement, snapshot, id, data_json);
-  if (done) done = statement->execute();
+  auto lease = statements.take(FixedStatement::Insert);
+  if (!lease) return fail(connection_error(kContext, lease.error()));
+  Statement& statement = lease->statement();
+  auto done = bind_row(statement, snapshot, id, data_json);
+  if (done) done = statement.execute();
   if (!done) return fail(connection_error(kContext, done.error()));
   return id;
 }
 
-StorageResult<records::Snapshot> select_snapshot(sqlite3* db, const std::string& snapshot_id) {
+StorageResult<records::Snapshot> select_snapshot(StatementCache& statements, const std::string& snapshot_id) {
   constexpr std::string_view kContext = "Failed to query snapshot: ";
-  auto statement = Statement::prepare(db, kSelectSnapshot);
-  if (!statement) return fail(connection_error(kContext, statement.error()));
-  if (auto bound = statement->bind_text(1, snapshot_id); !bound) return fail(connection_error(kContext, bound.error()));
-  auto row = statement->step();
+  auto lease = statements.take(FixedStatement::SelectById);
+  if (!lease) return fail(connection_error(kContext, lease.error()));
+  Statement& statement = lease->statement();
+  if (auto bound = statement.bind_text(1, snapshot_id); !bound) return fail(connection_error(kContext, bound.error()));
+  auto row = statement.step();
   if (!row) return fail(connection_error(kContext, row.error()));
   if (!*row) return fail(StorageError::not_found("Snapshot " + snapshot_id + " not found"));
-  auto data_json = statement->text_column(0);
+  auto data_json = statement.text_column(0);
   if (!data_json) return fail(connection_error(kContext, data_json.error()));
   return parse_row(*data_json);
 }
@@ -107,42 +109,43 @@ StorageResult<std::vector<records::Snapshot>> select_snapshots(sqlite3* db, cons
   return kept;
 }
 
-StorageResult<bool> delete_snapshot(sqlite3* db, const std::string& snapshot_id) {
+StorageResult<bool> delete_snapshot(sqlite3* db, StatementCache& statements, const std::string& snapshot_id) {
   constexpr std::string_view kContext = "Failed to delete snapshot: ";
-  auto statement = Statement::prepare(db, kDeleteSnapshot);
-  if (!statement) return fail(connection_error(kContext, statement.error()));
-  auto done = statement->bind_text(1, snapshot_id);
-  if (done) done = statement->execute();
+  auto lease = statements.take(FixedStatement::Delete);
+  if (!lease) return fail(connection_error(kContext, lease.error()));
+  auto done = lease->statement().bind_text(1, snapshot_id);
+  if (done) done = lease->statement().execute();
   if (!done) return fail(connection_error(kContext, done.error()));
   return sqlite3_changes(db) > 0;
 }
 
-StorageResult<FlushResult> checkpoint(sqlite3* db) {
+StorageResult<FlushResult> checkpoint(StatementCache& statements) {
   constexpr std::string_view kContext = "Failed to checkpoint WAL: ";
   {
-    auto statement = Statement::prepare(db, kCheckpoint);
-    if (!statement) return fail(connection_error(kContext, statement.error()));
-    auto row = statement->step();  // busy flag, log frames, checkpointed frames: not needed
+    auto lease = statements.take(FixedStatement::Checkpoint);
+    if (!lease) return fail(connection_error(kContext, lease.error()));
+    auto row = lease->statement().step();  // busy flag, log frames, checkpointed frames: not needed
     if (!row) return fail(connection_error(kContext, row.error()));
     if (!*row) return fail(connection_error(kContext, "the checkpoint returned no row"));
   }
   // The count is informative only: failing to get it gives 0, not an error.
   uint64_t count = 0;
-  if (auto statement = Statement::prepare(db, kCountSnapshots)) {
-    auto row = statement->step();
-    if (row && *row) count = static_cast<uint64_t>(statement->integer_column(0));
+  if (auto lease = statements.take(FixedStatement::Count)) {
+    auto row = lease->statement().step();
+    if (row && *row) count = static_cast<uint64_t>(lease->statement().integer_column(0));
   }
   return FlushResult{std::nullopt, count, 0};
 }
 
-StorageResult<bool> check_health(sqlite3* db) {
+StorageResult<bool> check_health(StatementCache& statements) {
   constexpr std::string_view kContext = "Health check failed: ";
-  auto statement = Statement::prepare(db, kHealthCheck);
-  if (!statement) return fail(connection_error(kContext, statement.error()));
-  auto row = statement->step();
+  auto lease = statements.take(FixedStatement::HealthCheck);
+  if (!lease) return fail(connection_error(kContext, lease.error()));
+  Statement& statement = lease->statement();
+  auto row = statement.step();
   if (!row) return fail(connection_error(kContext, row.error()));
   if (!*row) return fail(connection_error(kContext, "the query returned no row"));
-  statement->integer_column(0);
+  statement.integer_column(0);
   return true;
 }
 

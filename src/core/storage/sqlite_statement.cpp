@@ -84,4 +84,10 @@ Result<std::string_view, std::string> Statement::text_column(int index) {
 
 int64_t Statement::integer_column(int index) { return sqlite3_column_int64(stmt_, index); }
 
+void Statement::reset() {
+  // reset repeats the last step's error, which its caller has already had.
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
 }  // namespace quillmere::storage

@@ -40,6 +40,10 @@ class Statement {
   Result<std::string_view, std::string> text_column(int index);
   int64_t integer_column(int index);
 
+  // Back to before its first step, with every parameter unbound (NULL), for
+  // the next use of a kept statement.
+  void reset();
+
  private:
   Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
 
