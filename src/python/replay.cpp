@@ -78,6 +78,7 @@ PyResult<std::vector<ReplayResult>> block_on_global_replay_batch(
   auto outcomes = block_on_global_plain(std::move(batch));
   if (!outcomes) return raised;
   std::vector<ReplayResult> kept;
+  kept.reserve(outcomes->size());  // a result is large: growing would move each one several times
   for (auto& outcome : *outcomes) {
     if (outcome) kept.push_back(std::move(*outcome));
   }
@@ -86,6 +87,7 @@ PyResult<std::vector<ReplayResult>> block_on_global_replay_batch(
 
 PyResult<std::vector<Ref>> violation_dicts(const std::vector<PolicyViolation>& violations) {
   std::vector<Ref> dicts;
+  dicts.reserve(violations.size());
   for (const PolicyViolation& v : violations) {
     auto dict = DictBuilder()
                     .set("rule_name", v.rule_name)

@@ -1,6 +1,8 @@
 #include "util/uuid.hpp"
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <unistd.h>
 #if defined(__linux__) || defined(__APPLE__)
@@ -12,12 +14,18 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-int hex_value(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// The value of each byte as a hex digit, -1 for a byte that is none: every
+// identifier a record reader meets is decoded, so one look-up per digit.
+constexpr std::array<int8_t, 256> kHexValues = [] {
+  std::array<int8_t, 256> values{};
+  values.fill(-1);
+  for (int c = '0'; c <= '9'; ++c) values[c] = static_cast<int8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) values[c] = static_cast<int8_t>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) values[c] = static_cast<int8_t>(c - 'A' + 10);
+  return values;
+}();
+
+int hex_value(unsigned char c) { return kHexValues[c]; }
 
 // 32 hex digits, optionally with hyphens at the four group boundaries.
 bool decode_digits(std::string_view text, bool hyphenated, Uuid& out) {
@@ -27,8 +35,8 @@ bool decode_digits(std::string_view text, bool hyphenated, Uuid& out) {
       if (text[at] != '-') return false;
       ++at;
     }
-    int high = hex_value(text[at]);
-    int low = hex_value(text[at + 1]);
+    int high = hex_value(static_cast<unsigned char>(text[at]));
+    int low = hex_value(static_cast<unsigned char>(text[at + 1]));
     if (high < 0 || low < 0) return false;
     out.bytes[byte] = static_cast<uint8_t>(high << 4 | low);
     at += 2;
