@@ -16,6 +16,8 @@ namespace {
 
 inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
+constexpr size_t kFirstArrayCapacity = 4;
+
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -509,6 +511,9 @@ bool Reader::read_value(Value& out) {
       for (;;) {
         int r = next_element(first);
         if (r <= 0) { ok = r == 0; break; }
+        // Arrays in records are mostly short: room for a few elements at
+        // once spares the first reallocations of every one of them.
+        if (array.empty()) array.reserve(kFirstArrayCapacity);
         array.emplace_back();
         if (!read_value(array.back())) { ok = false; break; }
       }
