@@ -20,6 +20,10 @@ namespace quillmere::records {
 
 std::string to_json(const DecisionSnapshot& decision);
 std::string to_json(const Snapshot& snapshot);
+// The JSON of the Decision snapshot that carries the decision's metadata and
+// the decision alone, as a decision saved on its own is stored; the same bytes
+// as to_json of such a Snapshot, without copying the decision into one.
+std::string to_json_as_snapshot(const DecisionSnapshot& decision);
 
 // Appending writers of every record with a JSON form.
 void append_json(std::string& out, const Snapshot& snapshot);

@@ -1,6 +1,7 @@
 // The writers of the records' JSON form: every key, always, in declaration
 // order; absent optional values and floats that are not finite as null.
 #include <cmath>
+#include <span>
 
 #include "json/writer.hpp"
 #include "records/json_form.hpp"
@@ -44,11 +45,11 @@ void append_map(std::string& out, const Map<V>& map) {
   out += '}';
 }
 
-template <class T>
-void append_list(std::string& out, const std::vector<T>& list) {
+template <class List>
+void append_list(std::string& out, const List& list) {
   out += '[';
   bool first = true;
-  for (const T& element : list) {
+  for (const auto& element : list) {
     if (!first) out += ',';
     first = false;
     append_json(out, element);
@@ -229,14 +230,25 @@ void append_json(std::string& out, const DecisionSnapshot& d) {
   out += '}';
 }
 
-void append_json(std::string& out, const Snapshot& s) {
+namespace {
+
+// The one layout of a snapshot, for a Snapshot record and for the snapshot
+// that a decision is stored as on its own.
+void append_snapshot(std::string& out, const SnapshotMetadata& metadata, std::span<const DecisionSnapshot> decisions,
+                     SnapshotType type) {
   out += "{\"metadata\":";
-  append_json(out, s.metadata);
+  append_json(out, metadata);
   out += ",\"decisions\":";
-  append_list(out, s.decisions);
+  append_list(out, decisions);
   out += ",\"snapshot_type\":\"";
-  out += name(s.snapshot_type);
+  out += name(type);
   out += "\"}";
+}
+
+}  // namespace
+
+void append_json(std::string& out, const Snapshot& s) {
+  append_snapshot(out, s.metadata, s.decisions, s.snapshot_type);
 }
 
 std::string to_json(const DecisionSnapshot& decision) {
@@ -250,6 +262,13 @@ std::string to_json(const Snapshot& snapshot) {
   std::string out;
   out.reserve(1024);
   append_json(out, snapshot);
+  return out;
+}
+
+std::string to_json_as_snapshot(const DecisionSnapshot& decision) {
+  std::string out;
+  out.reserve(1024);
+  append_snapshot(out, decision.metadata, std::span(&decision, 1), SnapshotType::Decision);
   return out;
 }
 

@@ -46,15 +46,15 @@ StorageResult<SqliteBackend> SqliteBackend::in_memory() {
 }
 
 StorageTask<std::string> SqliteBackend::save(const records::Snapshot& snapshot) const {
-  return run_locked<std::string>(connection_,
-                                 [snapshot](sqlite3*, StatementCache& statements) { return insert_snapshot(statements, snapshot); });
+  return run_locked<std::string>(connection_, [row = snapshot_row(snapshot)](sqlite3*, StatementCache& statements) {
+    return insert_snapshot(statements, row);
+  });
 }
 
 StorageTask<std::string> SqliteBackend::save_decision(const records::DecisionSnapshot& decision) const {
-  return run_locked<std::string>(connection_,
-                                 [row = decision_row(decision)](sqlite3*, StatementCache& statements) {
-                                   return insert_snapshot(statements, row);
-                                 });
+  return run_locked<std::string>(connection_, [row = decision_row(decision)](sqlite3*, StatementCache& statements) {
+    return insert_snapshot(statements, row);
+  });
 }
 
 StorageTask<records::Snapshot> SqliteBackend::load(std::string snapshot_id) const {

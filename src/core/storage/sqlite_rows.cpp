@@ -22,19 +22,22 @@ Result<void, std::string> bind_optional(Statement& statement, int index, const s
 }
 
 // Binds the row's six values in the column order of the insert.
-Result<void, std::string> bind_row(Statement& statement, const records::Snapshot& snapshot, const std::string& id,
-                                   const std::string& data_json) {
+Result<void, std::string> bind_row(Statement& statement, const SnapshotRow& row) {
   if (statement.parameter_count() != 6) {
     return fail("the statement has " + std::to_string(statement.parameter_count()) + " parameters, not 6");
   }
-  const auto& meta = snapshot.metadata;
-  Result<void, std::string> bound = statement.bind_text(1, id);
-  if (bound) bound = statement.bind_text(2, records::name(snapshot.snapshot_type));
-  if (bound) bound = statement.bind_text(3, data_json);
-  if (bound) bound = statement.bind_text(4, format_millis(meta.timestamp));
-  if (bound) bound = bind_optional(statement, 5, meta.created_by);
-  if (bound) bound = bind_optional(statement, 6, meta.checksum);
+  Result<void, std::string> bound = statement.bind_text(1, row.id);
+  if (bound) bound = statement.bind_text(2, row.snapshot_type);
+  if (bound) bound = statement.bind_text(3, row.data_json);
+  if (bound) bound = statement.bind_text(4, row.created_at);
+  if (bound) bound = bind_optional(statement, 5, row.created_by);
+  if (bound) bound = bind_optional(statement, 6, row.checksum);
   return bound;
+}
+
+SnapshotRow row_of(const records::SnapshotMetadata& meta, records::SnapshotType type, std::string data_json) {
+  return SnapshotRow{meta.snapshot_id.to_string(), records::name(type), std::move(data_json),
+                     format_millis(meta.timestamp), meta.created_by, meta.checksum};
 }
 
 StorageResult<records::Snapshot> parse_row(std::string_view data_json) {
@@ -45,25 +48,23 @@ StorageResult<records::Snapshot> parse_row(std::string_view data_json) {
 
 }  // namespace
 
-records::Snapshot decision_row(const records::DecisionSnapshot& decision) {
-  records::Snapshot row;
-  row.metadata = decision.metadata;
-  row.decisions.push_back(decision);
-  row.snapshot_type = records::SnapshotType::Decision;
-  return row;
+SnapshotRow snapshot_row(const records::Snapshot& snapshot) {
+  return row_of(snapshot.metadata, snapshot.snapshot_type, records::to_json(snapshot));  // the writer cannot fail
 }
 
-StorageResult<std::string> insert_snapshot(StatementCache& statements, const records::Snapshot& snapshot) {
+SnapshotRow decision_row(const records::DecisionSnapshot& decision) {
+  return row_of(decision.metadata, records::SnapshotType::Decision, records::to_json_as_snapshot(decision));
+}
+
+StorageResult<std::string> insert_snapshot(StatementCache& statements, const SnapshotRow& row) {
   constexpr std::string_view kContext = "Failed to insert snapshot: ";
-  std::string id = snapshot.metadata.snapshot_id.to_string();
-  const std::string data_json = records::to_json(snapshot);  // the writer cannot fail
   auto lease = statements.take(FixedStatement::Insert);
   if (!lease) return fail(connection_error(kContext, lease.error()));
   Statement& statement = lease->statement();
-  auto done = bind_row(statement, snapshot, id, data_json);
+  auto done = bind_row(statement, row);
   if (done) done = statement.execute();
   if (!done) return fail(connection_error(kContext, done.error()));
-  return id;
+  return row.id;
 }
 
 StorageResult<records::Snapshot> select_snapshot(StatementCache& statements, const std::string& snapshot_id) {

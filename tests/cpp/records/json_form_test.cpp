@@ -67,6 +67,16 @@ TEST(JsonForm, SnapshotWritesItsDecisionsInFullAndItsTypeName) {
                             R"(],"snapshot_type":"Session"})");
 }
 
+TEST(JsonForm, DecisionAsSnapshotIsTheSnapshotCarryingItAlone) {
+  for (const DecisionSnapshot& d : {fresh_decision(), filled_decision()}) {
+    Snapshot carrier;
+    carrier.metadata = d.metadata;
+    carrier.decisions.push_back(d);
+    carrier.snapshot_type = SnapshotType::Decision;
+    EXPECT_EQ(to_json_as_snapshot(d), to_json(carrier));
+  }
+}
+
 TEST(JsonForm, NamedEntryPointsWriteAndReadTheSameForm) {
   DecisionSnapshot d = filled_decision();
   EXPECT_EQ(decision_snapshot_to_json(d), kFilledDecision);
