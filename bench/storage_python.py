@@ -108,7 +108,7 @@ def main():
     calls = 20000
     module_health, _ = best_of(5, lambda: [backend.health_check() for _ in range(calls)])
     sqlite_select, _ = best_of(5, lambda: [connection.execute("SELECT 1").fetchone() for _ in range(calls)])
-    # The module prepares every statement anew; sqlite3 without its statement cache does the same.
+    # The module keeps its fixed statements prepared, as sqlite3 does with its statement cache; without it, for comparison.
     uncached = sqlite3.connect(query_db, cached_statements=0)
     uncached_select, _ = best_of(5, lambda: [uncached.execute("SELECT 1").fetchone() for _ in range(calls)])
 
