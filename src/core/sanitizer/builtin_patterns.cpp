@@ -13,7 +13,7 @@ constexpr BuiltinPattern kPatterns[] = {
     {Kind::Ssn, R"(\b\d{3}-\d{2}-\d{4}\b|\b\d{3}\s\d{2}\s\d{4}\b|\d{9})", true},
     {Kind::CreditCard, R"(\b\d{4}[-\s]?\d{4}[-\s]?\d{4}[-\s]?\d{4}\b)", true},
     // The last class also admits '|'.
-    {Kind::Email, R"(\b[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Z|a-z]{2,}\b)", false},
+    {Kind::Email, R"(\b[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Z|a-z]{2,}\b)", false, '@'},
     {Kind::Phone, R"((?:\+?1[-.\s]?)?\(?[0-9]{3}\)?[-.\s]?[0-9]{3}[-.\s]?[0-9]{4})", false},
     // Key prefixes: OpenAI, our own, two generic ones, Google API keys, AWS
     // access-key ids, Google OAuth access tokens, Slack tokens. The prefix is

@@ -13,6 +13,10 @@ struct BuiltinPattern {
   PiiType::Kind kind;
   std::string_view text;
   bool starts_with_digit;  // every match begins with a \d
+  // A byte every match contains, or 0: a text without it is not searched.
+  // (The engine's own check of a required character picks the last literal
+  // of a pattern, which for an address is its common '.', not its '@'.)
+  char required_byte = 0;
 };
 
 std::span<const BuiltinPattern> builtin_patterns();

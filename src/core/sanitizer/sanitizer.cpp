@@ -24,7 +24,7 @@ const std::vector<Sanitizer::Detector>& Sanitizer::builtin_detectors() {
         std::fprintf(stderr, "quillmere: built-in pattern does not compile: %s\n", compiled.error().message.c_str());
         std::abort();
       }
-      list.push_back({PiiType(builtin.kind), std::move(*compiled)});
+      list.push_back({PiiType(builtin.kind), std::move(*compiled), builtin.required_byte});
     }
     return list;
   }();
@@ -60,6 +60,7 @@ std::vector<PiiMatch> Sanitizer::collect(std::string_view text) const {
   if (!enabled_ || detectors_.empty() || !json::is_valid_utf8(text)) return hits;
   std::vector<Span> spans;
   for (const Detector& detector : detectors_) {
+    if (detector.required_byte != 0 && text.find(detector.required_byte) == std::string_view::npos) continue;
     spans.clear();
     detector.pattern.find_all(text, spans);
     for (Span span : spans) hits.push_back({detector.pii_type, span.start, span.end});

@@ -89,6 +89,7 @@ class Sanitizer {
   struct Detector {
     PiiType pii_type;
     Pattern pattern;
+    char required_byte = 0;  // a byte every match contains, or 0
   };
   explicit Sanitizer(bool enabled) : enabled_(enabled) {}
   static const std::vector<Detector>& builtin_detectors();
