@@ -48,6 +48,7 @@ class Reader {
   static constexpr int kEnd = -1;
   // Levels of arrays and objects a document may open: 127 are read, the 128th is refused.
   static constexpr int kNestingBudget = 128;
+  static constexpr int kMaxLevels = kNestingBudget - 1;
 
   explicit Reader(std::string_view input) : data_(input.data()), size_(input.size()) {}
 

@@ -1,5 +1,6 @@
 #include "json/writer.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "json/byte_scan.hpp"
@@ -103,6 +104,29 @@ std::string to_text(const Value& value) {
   std::string out;
   append_value(out, value);
   return out;
+}
+
+int nesting_levels(std::string_view text) {
+  int open = 0;
+  int deepest = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    switch (text[i]) {
+      case '[':
+      case '{':
+        deepest = std::max(deepest, ++open);
+        break;
+      case ']':
+      case '}': --open; break;
+      case '"':
+        // Brackets inside a string do not count; an escaped quote does not end it.
+        for (++i; i < text.size() && text[i] != '"'; ++i) {
+          if (text[i] == '\\') ++i;
+        }
+        break;
+      default: break;
+    }
+  }
+  return deepest;
 }
 
 }  // namespace quillmere::json

@@ -19,4 +19,8 @@ void append_string(std::string& out, std::string_view text);
 void append_value(std::string& out, const Value& value);
 std::string to_text(const Value& value);
 
+// Levels of arrays and objects that JSON text opens at its deepest point;
+// the text must be well formed, as this writer's is.
+int nesting_levels(std::string_view text);
+
 }  // namespace quillmere::json

@@ -2,8 +2,9 @@
 // The stored JSON form of the records: both storage backends keep records in
 // this form and the checksums hash it, so the writer's bytes are fixed.
 //
-// Writing never fails. Reading takes a record in its object form (keys in any
-// order, unknown keys skipped) or its array form (fields in declaration
+// to_json never fails (checksums hash its text); the stored form below refuses
+// what could not be read back. Reading takes a record in its object form (keys
+// in any order, unknown keys skipped) or its array form (fields in declaration
 // order), from UTF-8 text; every string is checked to be valid UTF-8, since a
 // string_view may come from a file or a database column as well as from
 // Python. A failed read gives a ReadError and no record.
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "json/read_error.hpp"
+#include "json/reader.hpp"
 #include "json/value.hpp"
 #include "records/snapshot.hpp"
 #include "util/result.hpp"
@@ -42,11 +44,22 @@ void append_json(std::string& out, const ExperimentMetadata& experiment);
 Result<DecisionSnapshot, json::ReadError> decision_from_json(std::string_view text);
 Result<Snapshot, json::ReadError> snapshot_from_json(std::string_view text);
 
-// The entry points under the names the backends know them by: a snapshot as
+// Levels of arrays and objects that a free-form value (an input's or output's
+// value, a parameter, a metadata entry) may open so that every record holding
+// it reads back: the reader reads json::Reader::kMaxLevels, and the deepest
+// record around such a value (a snapshot's decision's input) takes five.
+inline constexpr int kRecordLevelsAroundValue = 5;
+inline constexpr int kMaxValueLevels = json::Reader::kMaxLevels - kRecordLevelsAroundValue;
+
+// The stored form, under the names the backends know it by: a snapshot as
 // text (the SQLite data_json column, lakeFS snapshot objects), a decision as
-// the bytes of a lakeFS decision object.
-inline std::string snapshot_to_json(const Snapshot& snapshot) { return to_json(snapshot); }
-inline std::string decision_snapshot_to_json(const DecisionSnapshot& decision) { return to_json(decision); }
+// the bytes of a lakeFS decision object. Unlike to_json these refuse a record
+// whose text opens more levels than the reader reads back (the error says
+// so), so that nothing is stored that could not be loaded again.
+Result<std::string, std::string> snapshot_to_json(const Snapshot& snapshot);
+Result<std::string, std::string> decision_snapshot_to_json(const DecisionSnapshot& decision);
+// The same refusal for any record's text (to_json_as_snapshot's, say).
+Result<std::string, std::string> readable_json(std::string text);
 inline Result<DecisionSnapshot, json::ReadError> decision_snapshot_from_json(std::string_view bytes) {
   return decision_from_json(bytes);
 }

@@ -272,4 +272,19 @@ std::string to_json_as_snapshot(const DecisionSnapshot& decision) {
   return out;
 }
 
+Result<std::string, std::string> readable_json(std::string text) {
+  int levels = json::nesting_levels(text);
+  if (levels > json::Reader::kMaxLevels) {
+    return fail("record nested " + std::to_string(levels) + " levels deep; at most " +
+                std::to_string(json::Reader::kMaxLevels) + " can be read back");
+  }
+  return text;
+}
+
+Result<std::string, std::string> snapshot_to_json(const Snapshot& snapshot) { return readable_json(to_json(snapshot)); }
+
+Result<std::string, std::string> decision_snapshot_to_json(const DecisionSnapshot& decision) {
+  return readable_json(to_json(decision));
+}
+
 }  // namespace quillmere::records

@@ -21,8 +21,10 @@ std::string commit_body(size_t snapshot_count) {
 // The operations run on a copy of the backend that their task owns, so a
 // pending task never points back at the object it was started from.
 
-StorageTask<std::string> upload_decision(LakeFSBackend self, std::string id, std::string json) {
-  auto uploading = self.upload_object(decision_path(id), std::move(json));
+// `json` is the decision's stored form, or why it has none (too deep to read back).
+StorageTask<std::string> upload_decision(LakeFSBackend self, std::string id, Result<std::string, std::string> json) {
+  if (!json) co_return fail(StorageError::serialization(std::move(json.error())));
+  auto uploading = self.upload_object(decision_path(id), std::move(*json));
   auto uploaded = co_await std::move(uploading);
   if (!uploaded) co_return fail(std::move(uploaded.error()));
   co_return id;
@@ -39,6 +41,10 @@ StorageTask<Record> download_record(LakeFSBackend self, std::string path, Read r
 }
 
 StorageTask<std::string> queue_snapshot(std::shared_ptr<PendingSnapshots> pending, Snapshot snapshot) {
+  // A snapshot with no stored form is refused here: queued, it would fail
+  // every flush from then on.
+  auto stored = records::snapshot_to_json(snapshot);
+  if (!stored) co_return fail(StorageError::serialization(std::move(stored.error())));
   std::string id = snapshot.metadata.snapshot_id.to_string();
   pending->push(std::move(snapshot));
   co_return id;
@@ -59,16 +65,18 @@ StorageTask<bool> delete_snapshot(LakeFSBackend self, std::string path) {
 StorageTask<void> upload_all(const LakeFSBackend& self, const std::deque<Snapshot>& snapshots,
                              uint64_t& bytes_written) {
   for (const Snapshot& snapshot : snapshots) {
-    std::string json = records::snapshot_to_json(snapshot);
-    bytes_written += json.size();
-    auto uploading = self.upload_object(snapshot_path(snapshot.metadata.snapshot_id.to_string()), std::move(json));
+    auto json = records::snapshot_to_json(snapshot);
+    if (!json) co_return fail(StorageError::serialization(std::move(json.error())));
+    bytes_written += json->size();
+    auto uploading = self.upload_object(snapshot_path(snapshot.metadata.snapshot_id.to_string()), std::move(*json));
     auto uploaded = co_await std::move(uploading);
     if (!uploaded) co_return fail(std::move(uploaded.error()));
     for (const DecisionSnapshot& decision : snapshot.decisions) {
-      std::string decision_json = records::decision_snapshot_to_json(decision);
-      bytes_written += decision_json.size();
+      auto decision_json = records::decision_snapshot_to_json(decision);
+      if (!decision_json) co_return fail(StorageError::serialization(std::move(decision_json.error())));
+      bytes_written += decision_json->size();
       auto uploading_decision = self.upload_object(decision_path(decision.metadata.snapshot_id.to_string()),
-                                                   std::move(decision_json));
+                                                   std::move(*decision_json));
       auto decision_uploaded = co_await std::move(uploading_decision);
       if (!decision_uploaded) co_return fail(std::move(decision_uploaded.error()));
     }

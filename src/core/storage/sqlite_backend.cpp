@@ -24,6 +24,15 @@ StorageTask<T> run_locked(std::shared_ptr<SqliteConnection> connection, Body bod
   co_return std::move(**outcome);
 }
 
+// A row that could not be made fails without touching the database.
+StorageTask<std::string> insert_row(std::shared_ptr<SqliteConnection> connection, StorageResult<SnapshotRow> row) {
+  if (!row) co_return fail(std::move(row.error()));
+  auto insert = [row = std::move(*row)](sqlite3*, StatementCache& statements) { return insert_snapshot(statements, row); };
+  auto inserting = run_locked<std::string>(std::move(connection), std::move(insert));
+  auto inserted = co_await std::move(inserting);
+  co_return std::move(inserted);
+}
+
 StorageTask<records::DecisionSnapshot> first_decision(StorageTask<records::Snapshot> load, std::string decision_id) {
   auto snapshot = co_await std::move(load);
   if (!snapshot) co_return fail(std::move(snapshot.error()));
@@ -46,15 +55,11 @@ StorageResult<SqliteBackend> SqliteBackend::in_memory() {
 }
 
 StorageTask<std::string> SqliteBackend::save(const records::Snapshot& snapshot) const {
-  return run_locked<std::string>(connection_, [row = snapshot_row(snapshot)](sqlite3*, StatementCache& statements) {
-    return insert_snapshot(statements, row);
-  });
+  return insert_row(connection_, snapshot_row(snapshot));
 }
 
 StorageTask<std::string> SqliteBackend::save_decision(const records::DecisionSnapshot& decision) const {
-  return run_locked<std::string>(connection_, [row = decision_row(decision)](sqlite3*, StatementCache& statements) {
-    return insert_snapshot(statements, row);
-  });
+  return insert_row(connection_, decision_row(decision));
 }
 
 StorageTask<records::Snapshot> SqliteBackend::load(std::string snapshot_id) const {

@@ -48,12 +48,16 @@ StorageResult<records::Snapshot> parse_row(std::string_view data_json) {
 
 }  // namespace
 
-SnapshotRow snapshot_row(const records::Snapshot& snapshot) {
-  return row_of(snapshot.metadata, snapshot.snapshot_type, records::to_json(snapshot));  // the writer cannot fail
+StorageResult<SnapshotRow> snapshot_row(const records::Snapshot& snapshot) {
+  auto data_json = records::snapshot_to_json(snapshot);
+  if (!data_json) return fail(StorageError::serialization(std::move(data_json.error())));
+  return row_of(snapshot.metadata, snapshot.snapshot_type, std::move(*data_json));
 }
 
-SnapshotRow decision_row(const records::DecisionSnapshot& decision) {
-  return row_of(decision.metadata, records::SnapshotType::Decision, records::to_json_as_snapshot(decision));
+StorageResult<SnapshotRow> decision_row(const records::DecisionSnapshot& decision) {
+  auto data_json = records::readable_json(records::to_json_as_snapshot(decision));
+  if (!data_json) return fail(StorageError::serialization(std::move(data_json.error())));
+  return row_of(decision.metadata, records::SnapshotType::Decision, std::move(*data_json));
 }
 
 StorageResult<std::string> insert_snapshot(StatementCache& statements, const SnapshotRow& row) {

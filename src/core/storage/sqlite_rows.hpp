@@ -28,10 +28,12 @@ struct SnapshotRow {
   std::optional<std::string> checksum;
 };
 
-SnapshotRow snapshot_row(const records::Snapshot& snapshot);
+// Both refuse (a serialization error) a record whose text opens more levels
+// than the reader reads back: nothing is stored that could not be loaded.
+StorageResult<SnapshotRow> snapshot_row(const records::Snapshot& snapshot);
 // The row a decision saved on its own is stored as: a Decision snapshot that
 // carries the decision's metadata and the decision itself.
-SnapshotRow decision_row(const records::DecisionSnapshot& decision);
+StorageResult<SnapshotRow> decision_row(const records::DecisionSnapshot& decision);
 
 // Writes the row, replacing any row with its id; gives the id.
 StorageResult<std::string> insert_snapshot(StatementCache& statements, const SnapshotRow& row);

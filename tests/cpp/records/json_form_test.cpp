@@ -79,17 +79,68 @@ TEST(JsonForm, DecisionAsSnapshotIsTheSnapshotCarryingItAlone) {
 
 TEST(JsonForm, NamedEntryPointsWriteAndReadTheSameForm) {
   DecisionSnapshot d = filled_decision();
-  EXPECT_EQ(decision_snapshot_to_json(d), kFilledDecision);
-  auto read = decision_snapshot_from_json(decision_snapshot_to_json(d));
+  auto written = decision_snapshot_to_json(d);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(*written, kFilledDecision);
+  auto read = decision_snapshot_from_json(*written);
   ASSERT_TRUE(read) << read.error().display();
   EXPECT_EQ(*read, d);
 
   Snapshot s(SnapshotType::Session);
   s.add_decision(d);
-  EXPECT_EQ(snapshot_to_json(s), to_json(s));
-  auto read_snapshot = snapshot_from_json(snapshot_to_json(s));
+  auto written_snapshot = snapshot_to_json(s);
+  ASSERT_TRUE(written_snapshot) << written_snapshot.error();
+  EXPECT_EQ(*written_snapshot, to_json(s));
+  auto read_snapshot = snapshot_from_json(*written_snapshot);
   ASSERT_TRUE(read_snapshot) << read_snapshot.error().display();
   EXPECT_EQ(*read_snapshot, s);
+}
+
+// A value of `levels` nested arrays, with a string holding brackets inside.
+json::Value nested_value(int levels) {
+  json::Value value("[{\"");
+  for (int i = 0; i < levels; ++i) value = json::Value(json::Array{std::move(value)});
+  return value;
+}
+
+TEST(JsonForm, DeepestFreeFormValueReadsBackAndOneLevelMoreIsNotStored) {
+  // Every place a free-form value sits in a snapshot's decision.
+  using Place = void (*)(DecisionSnapshot&, json::Value);
+  const std::vector<std::pair<const char*, Place>> places = {
+      {"input", [](DecisionSnapshot& d, json::Value v) { d.inputs.emplace_back("x", std::move(v), "list"); }},
+      {"output", [](DecisionSnapshot& d, json::Value v) { d.outputs.emplace_back("x", std::move(v), "list"); }},
+      {"parameter", [](DecisionSnapshot& d, json::Value v) {
+         d.model_parameters.emplace("m");
+         d.model_parameters->with_parameter("k", std::move(v));
+       }},
+      {"hardware_info", [](DecisionSnapshot& d, json::Value v) { d.context.hardware_info.emplace("k", std::move(v)); }},
+      {"agent metadata", [](DecisionSnapshot& d, json::Value v) {
+         d.agent.emplace("a", "r");
+         d.agent->metadata.emplace("k", std::move(v));
+       }},
+  };
+  for (const auto& [where, place] : places) {
+    SCOPED_TRACE(where);
+    DecisionSnapshot deepest = fresh_decision();
+    place(deepest, nested_value(kMaxValueLevels));
+    Snapshot s(SnapshotType::Decision);
+    s.add_decision(deepest);
+    auto written = snapshot_to_json(s);
+    ASSERT_TRUE(written) << written.error();
+    auto read = snapshot_from_json(*written);
+    ASSERT_TRUE(read) << read.error().display();
+    EXPECT_EQ(*read, s);
+
+    DecisionSnapshot deeper = fresh_decision();
+    place(deeper, nested_value(kMaxValueLevels + 1));
+    Snapshot refused(SnapshotType::Decision);
+    refused.add_decision(deeper);
+    auto not_written = snapshot_to_json(refused);
+    ASSERT_FALSE(not_written);
+    EXPECT_EQ(not_written.error(), "record nested 128 levels deep; at most 127 can be read back");
+    // The decision alone opens fewer levels and still reads back.
+    EXPECT_TRUE(decision_snapshot_to_json(deeper));
+  }
 }
 
 TEST(JsonForm, ReadingTheWrittenFormGivesTheSameRecord) {

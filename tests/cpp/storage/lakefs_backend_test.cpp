@@ -50,9 +50,9 @@ TEST_F(LakeFSTest, FlushUploadsEachSnapshotThenItsDecisionsAndCommitsOnce) {
   ASSERT_TRUE(flushed.has_value()) << flushed.error().display();
 
   const std::vector<std::string> documents = {
-      records::snapshot_to_json(first), records::decision_snapshot_to_json(first.decisions[0]),
-      records::snapshot_to_json(second), records::decision_snapshot_to_json(second.decisions[0]),
-      records::decision_snapshot_to_json(second.decisions[1])};
+      records::to_json(first), records::to_json(first.decisions[0]),
+      records::to_json(second), records::to_json(second.decisions[0]),
+      records::to_json(second.decisions[1])};
   uint64_t total = 0;
   for (const auto& d : documents) total += d.size();
   EXPECT_EQ(flushed->snapshot_count, 2u);
@@ -89,7 +89,7 @@ TEST_F(LakeFSTest, FlushUploadsEachSnapshotThenItsDecisionsAndCommitsOnce) {
 
   auto loaded = run(lakefs.load(id_of(second)));
   ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
-  EXPECT_EQ(records::snapshot_to_json(*loaded), documents[2]);
+  EXPECT_EQ(records::to_json(*loaded), documents[2]);
   auto loaded_decision = run(lakefs.load_decision(id_of(second.decisions[1])));
   ASSERT_TRUE(loaded_decision.has_value());
   EXPECT_EQ(loaded_decision->function_name, "c");
@@ -112,8 +112,32 @@ TEST_F(LakeFSTest, SaveDecisionUploadsAtOnceWithoutCommit) {
   EXPECT_EQ(*run(lakefs.save_decision(d)), id_of(d));
   auto loaded = run(lakefs.load_decision(id_of(d)));
   ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
-  EXPECT_EQ(records::decision_snapshot_to_json(*loaded), records::decision_snapshot_to_json(d));
+  EXPECT_EQ(records::to_json(*loaded), records::to_json(d));
   EXPECT_TRUE(control_json("state").as_object().at("commits").as_array().empty());
+}
+
+// Nothing that could not be read back is uploaded or queued: a queued one
+// would fail every later flush.
+TEST_F(LakeFSTest, RecordsTooDeepToReadBackAreRefusedBeforeAnyRequest) {
+  auto lakefs = backend();
+  auto nested = [](int levels) {
+    json::Value value;
+    for (int i = 0; i < levels; ++i) value = json::Value(json::Array{std::move(value)});
+    return value;
+  };
+  auto deep_snapshot = decision("deep");
+  deep_snapshot.inputs.emplace_back("x", nested(records::kMaxValueLevels + 1), "list");
+  auto queued = run(lakefs.save(snapshot_of({deep_snapshot})));
+  ASSERT_FALSE(queued);
+  EXPECT_EQ(queued.error().display(), "Serialization error: record nested 128 levels deep; at most 127 can be read back");
+  EXPECT_EQ(*run(lakefs.flush()), FlushResult{});
+
+  auto deep_decision = decision("deeper");  // a decision's own object takes three levels around a value
+  deep_decision.inputs.emplace_back("x", nested(json::Reader::kMaxLevels - 2), "list");
+  auto uploaded = run(lakefs.save_decision(deep_decision));
+  ASSERT_FALSE(uploaded);
+  EXPECT_EQ(uploaded.error().display(), "Serialization error: record nested 128 levels deep; at most 127 can be read back");
+  EXPECT_TRUE(seen_requests().empty());
 }
 
 TEST_F(LakeFSTest, TrailingSlashesOfTheEndpointBuildTheSameUrls) {
@@ -245,7 +269,7 @@ TEST_F(LakeFSTest, FailedFlushKeepsItsSnapshotsForTheNextFlush) {
     for (const auto& s : saved) {
       auto found = tree.find("snapshots/" + id_of(s) + ".json");
       ASSERT_NE(found, tree.end());
-      EXPECT_EQ(found->second.as_string(), records::snapshot_to_json(s));
+      EXPECT_EQ(found->second.as_string(), records::to_json(s));
     }
     EXPECT_EQ(tree.size(), 8u) << "each snapshot and decision exactly once";
   }
@@ -255,7 +279,7 @@ TEST_F(LakeFSTest, FailedFlushKeepsItsSnapshotsForTheNextFlush) {
 void put_snapshots(const std::vector<records::Snapshot>& snapshots, const std::string& extra = "") {
   std::string payload = "{";
   for (const auto& s : snapshots) {
-    payload += json_text("snapshots/" + id_of(s) + ".json") + ":" + json_text(records::snapshot_to_json(s)) + ",";
+    payload += json_text("snapshots/" + id_of(s) + ".json") + ":" + json_text(records::to_json(s)) + ",";
   }
   payload += extra;
   if (payload.back() == ',') payload.pop_back();

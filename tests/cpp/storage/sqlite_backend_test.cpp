@@ -100,6 +100,18 @@ TEST_F(SqliteBackendTest, ADecisionSavedOnItsOwnIsADecisionSnapshotRow) {
   EXPECT_EQ(run(backend.load_decision(id)).value(), d);
 }
 
+TEST_F(SqliteBackendTest, ARecordTooDeepToReadBackIsRefusedAndNothingIsStored) {
+  auto backend = memory();
+  json::Value deep;
+  for (int i = 0; i <= records::kMaxValueLevels; ++i) deep = json::Value(json::Array{std::move(deep)});
+  auto d = decision("deep");
+  d.inputs.emplace_back("x", std::move(deep), "list");
+  auto saved = run(backend.save_decision(d));
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().display(), "Serialization error: record nested 128 levels deep; at most 127 can be read back");
+  EXPECT_EQ(run(backend.query({})).value(), std::vector<records::Snapshot>{});
+}
+
 TEST_F(SqliteBackendTest, LoadDecisionGivesTheFirstDecisionOfAnyRow) {
   auto backend = memory();
   auto batch = snapshot_of({decision("one"), decision("two")});
