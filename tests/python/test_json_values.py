@@ -125,7 +125,7 @@ def test_list_that_grows_while_converted():
     assert round_trip(victim) == [1.0, 2]
 
 
-def test_dict_that_changes_while_converted_is_an_internal_failure():
+def test_dict_changed_by_a_values_hook_raises_runtime_error():
     victim = {}
 
     class Mutator:
@@ -134,23 +134,76 @@ def test_dict_that_changes_while_converted_is_an_internal_failure():
             return 1.0
 
     victim["a"] = Mutator()
-    with pytest.raises(BaseException) as caught:
+    with pytest.raises(RuntimeError, match="^dictionary changed size during iteration$"):
         round_trip(victim)
-    assert not isinstance(caught.value, Exception)
-    assert "dictionary changed size during iteration" in str(caught.value)
+
+
+class Raises:
+    """Raises `error` from `hook`; the other number hook refuses the object."""
+
+    def __init__(self, error, hook):
+        self.error = error
+        self.hook = hook
+
+    def __index__(self):
+        if self.hook == "__index__":
+            raise self.error
+        raise TypeError("not an index")
+
+    def __float__(self):
+        raise self.error
+
+
+@pytest.mark.parametrize("hook", ["__index__", "__float__"])
+@pytest.mark.parametrize(
+    "error",
+    [KeyboardInterrupt(), SystemExit(3), MemoryError("out"), RuntimeError("Already mutably borrowed")],
+    ids=lambda e: type(e).__name__,
+)
+def test_errors_raised_in_number_hooks_propagate(hook, error):
+    with pytest.raises(type(error)) as caught:
+        round_trip([1, Raises(error, hook)])
+    assert caught.value is error
+
+
+def test_number_hooks_that_refuse_the_object_still_give_null():
+    class Refuses:
+        def __index__(self):
+            raise TypeError("no")
+
+        def __float__(self):
+            raise OverflowError("too big")
+
+    assert round_trip([Refuses(), 2]) == [None, 2]
+
+
+MAX_LEVELS = 122  # what the deepest record around a value leaves of the reader's 127
+
+
+def nested(levels):
+    value = "innermost"
+    for _ in range(levels):
+        value = [value]
+    return value
+
+
+@pytest.mark.parametrize(
+    "make",
+    [lambda: nested(MAX_LEVELS + 1), lambda: {"k": nested(MAX_LEVELS)}, lambda: [nested(MAX_LEVELS)]],
+    ids=["list", "dict", "list in list"],
+)
+def test_values_deeper_than_a_record_reads_back_are_refused(make):
+    message = f"^value nested more than {MAX_LEVELS} levels deep"
+    with pytest.raises(ValueError, match=message):
+        _core.Input("x", make(), "deep")
+    with pytest.raises(ValueError, match=message):
+        _core.ModelParameters("m").with_parameter("k", make())
+    assert round_trip(nested(MAX_LEVELS)) == nested(MAX_LEVELS)
 
 
 @pytest.mark.parametrize("make", [lambda l: l.append(l), lambda l: l.append({"k": l})])
 def test_self_containing_values_are_refused(make):
     value = []
     make(value)
-    with pytest.raises(RecursionError):
+    with pytest.raises(ValueError, match="or it contains itself"):
         _core.Input("x", value, "loop")
-    with pytest.raises(RecursionError):
-        _core.ModelParameters("m").with_parameter("k", value)
-    # The interpreter stays usable and a deep but finite value still converts.
-    deep = current = []
-    for _ in range(200):
-        current.append([])
-        current = current[0]
-    assert _core.Input("x", deep, "deep").value is not None

@@ -213,6 +213,28 @@ def test_second_backend_on_the_same_file_sees_the_rows(db_path):
         assert connection.execute("PRAGMA journal_mode").fetchone()[0] == "wal"
 
 
+
+def test_deepest_value_loads_back_equal_and_one_level_more_stores_nothing():
+    backend = _core.SqliteBackend(None)
+
+    def nested(levels):
+        value = "innermost"
+        for _ in range(levels):
+            value = [value]
+        return value
+
+    deepest = nested(122)
+    places = {
+        "inputs": lambda v: _core.DecisionSnapshot("f").add_input(_core.Input("x", v, "list")),
+        "outputs": lambda v: _core.DecisionSnapshot("f").add_output(_core.Output("x", v, "list")),
+    }
+    for parts, make in places.items():
+        loaded = backend.load_decision(backend.save_decision(make(deepest)))
+        assert getattr(loaded, parts)[0].value == deepest
+        with pytest.raises(ValueError, match="more than 122 levels deep"):
+            make(nested(123))
+    assert len(backend.query(_core.SnapshotQuery())) == len(places)
+
 WRITER = """
 import sys
 from quillmere_ai import _core

@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 
 #include "binding/ref.hpp"
+#include "records/json_form.hpp"
 
 namespace quillmere::python {
 namespace {
@@ -62,71 +65,121 @@ PyResult<PyObject*> to_py(const json::Value& value, int depth) {
   return result;
 }
 
-// NumPy's boolean scalar, recognised by its type's module and name so that
-// NumPy need not be imported.
-bool numpy_bool(PyObject* object, bool& truth) {
-  PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(object));
-  Ref module = Ref::steal(PyObject_GetAttrString(type, "__module__"));
-  if (!module || !PyUnicode_Check(module.get()) || PyUnicode_CompareWithASCIIString(module.get(), "numpy") != 0) {
+// A probe that fails with one of the errors it is known to cause (the object
+// is not of that kind) leaves no error behind and returns true. Any other
+// error, such as an interrupt or a failure raised by the object's own hook,
+// stays pending and the probe returns false for the caller to propagate.
+bool clear_if(PyObject* expected, PyObject* also = nullptr) {
+  if (PyErr_ExceptionMatches(expected) || (also && PyErr_ExceptionMatches(also))) {
     PyErr_Clear();
-    return false;
+    return true;
   }
-  Ref name = Ref::steal(PyObject_GetAttrString(type, "__name__"));
-  if (!name || !PyUnicode_Check(name.get()) ||
-      (PyUnicode_CompareWithASCIIString(name.get(), "bool_") != 0 &&
-       PyUnicode_CompareWithASCIIString(name.get(), "bool") != 0)) {
-    PyErr_Clear();
-    return false;
-  }
-  Ref method = Ref::steal(PyObject_GetAttrString(type, "__bool__"));
-  if (!method) {
-    PyErr_Clear();
-    return false;
-  }
-  Ref result = Ref::steal(PyObject_CallFunctionObjArgs(method.get(), object, nullptr));
-  if (!result || !PyBool_Check(result.get())) {
-    PyErr_Clear();
-    return false;
-  }
-  truth = result.get() == Py_True;
-  return true;
+  return false;
 }
 
-bool utf8_text(PyObject* object, std::string& text) {
+enum class Probe { No, Yes, Error };
+
+// NumPy's boolean scalar, recognised by its type's module and name so that
+// NumPy need not be imported.
+Probe numpy_bool(PyObject* object, bool& truth) {
+  PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(object));
+  auto named = [type](const char* attribute, std::initializer_list<const char*> names) {
+    Ref text = Ref::steal(PyObject_GetAttrString(type, attribute));
+    if (!text) return clear_if(PyExc_AttributeError) ? Probe::No : Probe::Error;
+    if (!PyUnicode_Check(text.get())) return Probe::No;
+    for (const char* name : names) {
+      if (PyUnicode_CompareWithASCIIString(text.get(), name) == 0) return Probe::Yes;
+    }
+    return Probe::No;
+  };
+  if (Probe module = named("__module__", {"numpy"}); module != Probe::Yes) return module;
+  if (Probe name = named("__name__", {"bool_", "bool"}); name != Probe::Yes) return name;
+  Ref method = Ref::steal(PyObject_GetAttrString(type, "__bool__"));
+  if (!method) return clear_if(PyExc_AttributeError) ? Probe::No : Probe::Error;
+  Ref result = Ref::steal(PyObject_CallFunctionObjArgs(method.get(), object, nullptr));
+  // A failed call fails the test, unless it is an interrupt or memory ran out.
+  if (!result) {
+    return !PyErr_ExceptionMatches(PyExc_MemoryError) && clear_if(PyExc_Exception) ? Probe::No : Probe::Error;
+  }
+  if (!PyBool_Check(result.get())) return Probe::No;
+  truth = result.get() == Py_True;
+  return Probe::Yes;
+}
+
+// A str as UTF-8; a lone surrogate answers No.
+Probe utf8_text(PyObject* object, std::string& text) {
   Py_ssize_t size = 0;
   const char* utf8 = PyUnicode_AsUTF8AndSize(object, &size);
-  if (!utf8) {
-    PyErr_Clear();
-    return false;
-  }
+  if (!utf8) return clear_if(PyExc_UnicodeEncodeError) ? Probe::No : Probe::Error;
   text.assign(utf8, static_cast<size_t>(size));
-  return true;
+  return Probe::Yes;
+}
+
+json::Value integer(long long number) {
+  if (number >= 0) return json::Value(static_cast<uint64_t>(number));
+  return json::Value(static_cast<int64_t>(number));
+}
+
+json::Value finite_or_null(double number) { return std::isfinite(number) ? json::Value(number) : json::Value(nullptr); }
+
+// An int, or an object with __index__, in the signed 64-bit range.
+Probe integer_probe(PyObject* object, json::Value& out) {
+  long long number = PyLong_AsLongLong(object);
+  if (number == -1 && PyErr_Occurred()) {
+    return clear_if(PyExc_TypeError, PyExc_OverflowError) ? Probe::No : Probe::Error;
+  }
+  out = integer(number);
+  return Probe::Yes;
+}
+
+// A float, an int that fits a double, or an object with __float__ or __index__.
+Probe float_probe(PyObject* object, json::Value& out) {
+  double number = PyFloat_AsDouble(object);
+  if (number == -1.0 && PyErr_Occurred()) {
+    return clear_if(PyExc_TypeError, PyExc_OverflowError) ? Probe::No : Probe::Error;
+  }
+  out = finite_or_null(number);
+  return Probe::Yes;
 }
 
 PyResult<json::Value> from_py(PyObject* object, int depth);
 
+// A dict or list about to open one more level than a stored record can read back.
+PyResult<json::Value> refuse_depth() {
+  return raise(PyExc_ValueError, "value nested more than " + std::to_string(records::kMaxValueLevels) +
+                                     " levels deep (the most a stored record reads back), or it contains itself");
+}
+
 PyResult<json::Value> dict_from_py(PyObject* dict, int depth) {
+  if (depth >= records::kMaxValueLevels) return refuse_depth();
   json::Object result;
   Py_ssize_t size_at_start = PyDict_Size(dict);
   Py_ssize_t position = 0;
   Py_ssize_t visited = 0;
   PyObject *key, *item;
   while (PyDict_Next(dict, &position, &key, &item)) {
-    if (++visited > size_at_start) return raise_internal("dictionary keys changed during iteration");
+    // The interpreter's own texts and exception for a dict changed under iteration.
+    if (++visited > size_at_start) return raise(PyExc_RuntimeError, "dictionary keys changed during iteration");
     std::string name;
-    if (!PyUnicode_Check(key) || !utf8_text(key, name)) continue;
+    if (!PyUnicode_Check(key)) continue;
+    Probe text = utf8_text(key, name);
+    if (text == Probe::Error) return raised;
+    if (text == Probe::No) continue;
     // The value's conversion may run Python code that changes the dict.
     Ref keep_item = Ref::borrow(item);
     Ref keep_key = Ref::borrow(key);
     auto converted = from_py(item, depth + 1);
     if (!converted) return raised;
     result.insert_or_assign(std::move(name), std::move(*converted));
-    if (PyDict_Size(dict) != size_at_start) return raise_internal("dictionary changed size during iteration");
+    if (PyDict_Size(dict) != size_at_start) {
+      return raise(PyExc_RuntimeError, "dictionary changed size during iteration");
+    }
   }
   return json::Value(std::move(result));
 }
 
 PyResult<json::Value> list_from_py(PyObject* list, int depth) {
+  if (depth >= records::kMaxValueLevels) return refuse_depth();
   json::Array result;
   Py_ssize_t length_at_start = PyList_Size(list);
   for (Py_ssize_t i = 0; i < length_at_start && i < PyList_Size(list); ++i) {
@@ -139,36 +192,61 @@ PyResult<json::Value> list_from_py(PyObject* list, int depth) {
   return json::Value(std::move(result));
 }
 
-PyResult<json::Value> from_py(PyObject* object, int depth) {
-  if (depth > kMaxConversionDepth) {
-    return raise(PyExc_RecursionError, "object nested too deeply to convert to JSON (or it contains itself)");
+// Subclasses of the built-in types and other objects: every test in its order.
+PyResult<json::Value> from_py_probing(PyObject* object, int depth) {
+  bool truth = false;
+  switch (numpy_bool(object, truth)) {
+    case Probe::Yes: return json::Value(truth);
+    case Probe::Error: return raised;
+    case Probe::No: break;
   }
-  if (object == Py_None) return json::Value(nullptr);
-  if (PyBool_Check(object)) return json::Value(object == Py_True);
-  if (bool truth; numpy_bool(object, truth)) return json::Value(truth);
   if (PyUnicode_Check(object)) {
     std::string text;
-    if (utf8_text(object, text)) return json::Value(std::move(text));
-  }
-  {
-    long long number = PyLong_AsLongLong(object);
-    if (!(number == -1 && PyErr_Occurred())) {
-      if (number >= 0) return json::Value(static_cast<uint64_t>(number));
-      return json::Value(static_cast<int64_t>(number));
+    switch (utf8_text(object, text)) {
+      case Probe::Yes: return json::Value(std::move(text));
+      case Probe::Error: return raised;
+      case Probe::No: break;
     }
-    PyErr_Clear();
   }
-  {
-    double number = PyFloat_AsDouble(object);
-    if (!(number == -1.0 && PyErr_Occurred())) {
-      if (std::isfinite(number)) return json::Value(number);
-      return json::Value(nullptr);
+  json::Value number;
+  for (auto probe : {integer_probe, float_probe}) {
+    switch (probe(object, number)) {
+      case Probe::Yes: return number;
+      case Probe::Error: return raised;
+      case Probe::No: break;
     }
-    PyErr_Clear();
   }
   if (PyDict_Check(object)) return dict_from_py(object, depth);
   if (PyList_Check(object)) return list_from_py(object, depth);
   return json::Value(nullptr);
+}
+
+PyResult<json::Value> from_py(PyObject* object, int depth) {
+  // The exact built-in types first: each passes only its own test, so they
+  // need none of the probes that the other objects go through.
+  if (object == Py_None) return json::Value(nullptr);
+  if (PyBool_Check(object)) return json::Value(object == Py_True);  // bool has no subclasses
+  if (PyUnicode_CheckExact(object)) {
+    std::string text;
+    switch (utf8_text(object, text)) {
+      case Probe::Yes: return json::Value(std::move(text));
+      case Probe::Error: return raised;
+      case Probe::No: return json::Value(nullptr);  // neither a number nor a container
+    }
+  }
+  if (PyLong_CheckExact(object)) {
+    int overflow = 0;
+    long long number = PyLong_AsLongLongAndOverflow(object, &overflow);
+    if (overflow == 0 && !(number == -1 && PyErr_Occurred())) return integer(number);
+    if (PyErr_Occurred()) return raised;
+    json::Value wide;
+    if (float_probe(object, wide) == Probe::Error) return raised;
+    return wide;  // null when it fits no double either
+  }
+  if (PyFloat_CheckExact(object)) return finite_or_null(PyFloat_AsDouble(object));
+  if (PyDict_CheckExact(object)) return dict_from_py(object, depth);
+  if (PyList_CheckExact(object)) return list_from_py(object, depth);
+  return from_py_probing(object, depth);
 }
 
 }  // namespace

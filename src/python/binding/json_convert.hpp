@@ -7,8 +7,8 @@
 
 namespace quillmere::python {
 
-// Nesting deeper than this is refused with RecursionError, so a list or dict
-// that contains itself cannot exhaust the C stack.
+// A JSON value nested deeper than this (only C++ code can make one) is
+// refused with RecursionError rather than exhausting the C stack.
 inline constexpr int kMaxConversionDepth = 512;
 
 // A new Python object of the exact built-in types None, bool, int, float, str,
@@ -16,7 +16,10 @@ inline constexpr int kMaxConversionDepth = 512;
 PyResult<PyObject*> json_value_to_py(const json::Value& value);
 
 // Any Python object as a JSON value; objects the JSON model cannot hold
-// (tuples, sets, bytes, other classes) become null.
+// (tuples, sets, bytes, other classes) become null. A list or dict that opens
+// more than records::kMaxValueLevels levels (or contains itself) is refused
+// with ValueError, since no record holding it could be read back. Errors
+// raised by an object's own hooks (an interrupt in __index__, say) propagate.
 PyResult<json::Value> py_to_json_value(PyObject* object);
 
 }  // namespace quillmere::python
