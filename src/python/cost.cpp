@@ -15,13 +15,6 @@ using cost::CostCalculator;
 using cost::CostEstimate;
 using cost::ModelPricing;
 
-// A refused estimate reaches Python as ValueError with the error's text.
-template <class T>
-PyResult<T> or_value_error(Result<T, cost::CostError>&& result) {
-  if (!result) return raise(PyExc_ValueError, result.error().display());
-  return std::move(*result);
-}
-
 std::vector<std::string> model_names(const std::vector<ModelPricing>& rows) {
   std::vector<std::string> names;
   names.reserve(rows.size());

@@ -50,12 +50,18 @@ PyObject* make_disabled(PyObject*, PyObject*) {
   return guarded([]() -> PyResult<PyObject*> { return create_object(Sanitizer::disabled()); });
 }
 
-SanitizationResult sanitize(const Sanitizer& s, std::string text) { return s.sanitize(text); }
-SanitizationJsonResult sanitize_json(const Sanitizer& s, json::Value data) { return s.sanitize_json(data); }
-bool contains_pii(const Sanitizer& s, std::string text) { return s.contains_pii(text); }
+// A detector that could not search the whole text fails the call (ValueError
+// naming it) rather than let what it missed through.
+PyResult<SanitizationResult> sanitize(const Sanitizer& s, std::string text) { return or_value_error(s.sanitize(text)); }
+PyResult<SanitizationJsonResult> sanitize_json(const Sanitizer& s, json::Value data) {
+  return or_value_error(s.sanitize_json(data));
+}
+PyResult<bool> contains_pii(const Sanitizer& s, std::string text) { return or_value_error(s.contains_pii(text)); }
 
 PyResult<Ref> analyze_pii(const Sanitizer& s, std::string text) {
-  sanitizer::PiiAnalysis analysis = s.analyze_pii(text);
+  auto analyzed = or_value_error(s.analyze_pii(text));
+  if (!analyzed) return raised;
+  sanitizer::PiiAnalysis& analysis = *analyzed;
   std::vector<std::string> detected;
   detected.reserve(analysis.type_counts.size());
   for (const auto& [type, hits] : analysis.type_counts) detected.push_back(type.python_name());
@@ -78,9 +84,11 @@ void set_enabled(Sanitizer& s, Flag enabled) { s.set_enabled(enabled.value); }
 
 // Whether the sanitizer, as it stands, redacts a known e-mail address: a
 // switched-off sanitizer, or one without detectors, reports false.
-bool enabled(const Sanitizer& s) {
+PyResult<bool> enabled(const Sanitizer& s) {
   static constexpr std::string_view kSample = "user@example.com";
-  return s.sanitize(kSample).sanitized.find(kSample) == std::string::npos;
+  auto result = or_value_error(s.sanitize(kSample));
+  if (!result) return raised;
+  return result->sanitized.find(kSample) == std::string::npos;
 }
 
 const char* sanitizer_repr(const Sanitizer&) { return "Sanitizer()"; }

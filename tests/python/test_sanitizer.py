@@ -96,10 +96,18 @@ def test_a_pattern_that_does_not_compile_changes_nothing(sanitizer):
     assert sanitizer.sanitize("T-123456").sanitized == "[REDACTED_TICKET]"
 
 
-def test_runaway_pattern_gives_up(bare):
-    bare.add_pattern("runaway", "(a+)+$")
-    text = "a" * 40 + "b"
-    assert bare.sanitize(text).sanitized == text
+@pytest.mark.parametrize("call", [
+    lambda s, t: s.sanitize(t),
+    lambda s, t: s.sanitize_json({"ok": "x", "text": [t]}),
+    lambda s, t: s.contains_pii(t),
+    lambda s, t: s.analyze_pii(t),
+], ids=["sanitize", "sanitize_json", "contains_pii", "analyze_pii"])
+def test_a_pattern_that_stops_at_its_limit_fails_closed(sanitizer, call):
+    # The pattern gives up on the first word; the second is what it would find.
+    sanitizer.add_pattern("emp", r"EMP(?:[- ]?[A-Z]+)+\b")
+    with pytest.raises(ValueError, match="^Pattern 'emp' exceeded its match limit$"):
+        call(sanitizer, "EMP" + "A" * 40 + "é; EMP-SMITH")
+    assert sanitizer.sanitize("EMP-SMITH").sanitized == "[REDACTED_EMP]"
 
 
 def test_partly_overlapping_hits_leave_nothing_in_the_clear(bare):

@@ -3,6 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <cstdint>
+
 namespace quillmere::sanitizer {
 
 // Limits for caller patterns. The step limit bounds one search (about a
@@ -39,6 +41,10 @@ struct Scratch {
     pcre2_jit_stack_assign(caller, nullptr, jit_stack);
     pcre2_set_match_limit(caller, kCallerMatchLimit);
     pcre2_set_heap_limit(caller, kCallerHeapLimitKiB);
+    // The engine's default limits would stop a built-in pattern on a long
+    // enough text; these are linear and need none.
+    pcre2_set_match_limit(builtin, UINT32_MAX);
+    pcre2_set_heap_limit(builtin, UINT32_MAX);
     ready = true;
   }
   ~Scratch() {
@@ -54,6 +60,22 @@ struct Scratch {
 Scratch& thread_scratch() {
   thread_local Scratch scratch;
   return scratch;
+}
+
+// Why a search stopped early, as the end of "Pattern 'name' ...".
+std::string stop_reason(int rc) {
+  switch (rc) {
+    case PCRE2_ERROR_MATCHLIMIT: return "exceeded its match limit";
+    case PCRE2_ERROR_HEAPLIMIT: return "exceeded its memory limit";
+    case PCRE2_ERROR_JIT_STACKLIMIT: return "exceeded its stack limit";
+    case PCRE2_ERROR_NOMEMORY: return "ran out of memory";
+    default: {
+      PCRE2_UCHAR buffer[256];
+      int length = pcre2_get_error_message(rc, buffer, sizeof buffer);
+      return "failed: " + (length > 0 ? std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(length))
+                                      : "error " + std::to_string(rc));
+    }
+  }
 }
 
 size_t next_code_point(std::string_view text, size_t at) {
@@ -90,9 +112,9 @@ Result<Pattern, PatternError> Pattern::compile(std::string_view text, Origin ori
   return Pattern(std::move(shared), origin);
 }
 
-bool Pattern::find_all(std::string_view text, std::vector<Span>& out) const {
+Result<void, std::string> Pattern::find_all(std::string_view text, std::vector<Span>& out) const {
   Scratch& scratch = thread_scratch();
-  if (!scratch.ready) return false;
+  if (!scratch.ready) return fail(std::string("had no memory to search with"));
   pcre2_match_context* context = origin_ == Origin::Caller ? scratch.caller : scratch.builtin;
   auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
   // The text was checked once by its owner; checking it again on every
@@ -103,11 +125,12 @@ bool Pattern::find_all(std::string_view text, std::vector<Span>& out) const {
   size_t previous_end = 0;
   while (offset <= text.size()) {
     int rc = pcre2_match(code_->code, subject, text.size(), offset, options, scratch.data, context);
-    if (rc == PCRE2_ERROR_NOMATCH) return true;
-    if (rc < 0) return false;  // a limit was reached (or the engine failed otherwise)
+    if (rc == PCRE2_ERROR_NOMATCH) return {};
+    if (rc < 0) return fail(stop_reason(rc));
     const PCRE2_SIZE* pair = pcre2_get_ovector_pointer(scratch.data);
     Span span{pair[0], pair[1]};
-    if (span.start > span.end) return false;  // \K can do this; no sane range to replace
+    // \K can do this; there is no sane range to replace.
+    if (span.start > span.end) return fail(std::string("gave a match that ends before it starts"));
     if (span.start == span.end) {
       offset = next_code_point(text, span.end);
       if (matched_before && span.end == previous_end) continue;
@@ -118,7 +141,7 @@ bool Pattern::find_all(std::string_view text, std::vector<Span>& out) const {
     matched_before = true;
     previous_end = span.end;
   }
-  return true;
+  return {};
 }
 
 }  // namespace quillmere::sanitizer

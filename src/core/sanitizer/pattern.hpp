@@ -27,10 +27,11 @@ struct Span {
 
 class Pattern {
  public:
-  // Built-in patterns are fixed texts and run with the engine's default
-  // limits. Caller patterns are outside input: they run under a step limit,
-  // a memory limit and a bounded JIT stack, so a pattern that backtracks
-  // without end gives up instead of hanging or exhausting memory.
+  // Built-in patterns are fixed texts, written to run in linear time, and
+  // search without a step or memory limit. Caller patterns are outside input:
+  // they run under a step limit, a memory limit and a bounded JIT stack, so a
+  // pattern that backtracks without end gives up instead of hanging or
+  // exhausting memory.
   enum class Origin { Builtin, Caller };
 
   static Result<Pattern, PatternError> compile(std::string_view text, Origin origin);
@@ -38,10 +39,10 @@ class Pattern {
   // Appends every successive non-overlapping match in `text`, which must be
   // valid UTF-8. Each search starts where the previous match ended; an empty
   // match right at the end of the previous match is skipped by moving on one
-  // code point. Returns false when the engine gave up part-way (a limit was
-  // reached): the matches before that point are kept, the rest of the text
-  // is not searched by this pattern.
-  bool find_all(std::string_view text, std::vector<Span>& out) const;
+  // code point. When the engine gives up part-way (a limit was reached, no
+  // memory to search with) the error says why ("exceeded its match limit"):
+  // the matches before that point are kept, the rest of the text is unsearched.
+  Result<void, std::string> find_all(std::string_view text, std::vector<Span>& out) const;
 
  private:
   struct Code;

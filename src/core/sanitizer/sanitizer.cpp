@@ -55,30 +55,42 @@ bool Sanitizer::remove_pattern(std::string_view name) {
 }
 
 // Hits in collection order: detector by detector, each in text order.
-std::vector<PiiMatch> Sanitizer::collect(std::string_view text) const {
+Result<std::vector<PiiMatch>, SearchError> Sanitizer::collect(std::string_view text) const {
   std::vector<PiiMatch> hits;
   if (!enabled_ || detectors_.empty() || !json::is_valid_utf8(text)) return hits;
   std::vector<Span> spans;
   for (const Detector& detector : detectors_) {
     if (detector.required_byte != 0 && text.find(detector.required_byte) == std::string_view::npos) continue;
     spans.clear();
-    detector.pattern.find_all(text, spans);
+    auto searched = detector.pattern.find_all(text, spans);
+    if (!searched) {
+      const PiiType& type = detector.pii_type;
+      std::string name = type.kind() == PiiType::Kind::Custom ? type.custom_name() : type.python_name();
+      return fail(SearchError{"Pattern '" + name + "' " + searched.error()});
+    }
     for (Span span : spans) hits.push_back({detector.pii_type, span.start, span.end});
   }
   return hits;
 }
 
-std::vector<PiiMatch> Sanitizer::find_matches(std::string_view text) const {
-  std::vector<PiiMatch> hits = collect(text);
-  std::stable_sort(hits.begin(), hits.end(), [](const PiiMatch& a, const PiiMatch& b) { return a.start < b.start; });
+Result<std::vector<PiiMatch>, SearchError> Sanitizer::find_matches(std::string_view text) const {
+  auto hits = collect(text);
+  if (!hits) return hits;
+  std::stable_sort(hits->begin(), hits->end(), [](const PiiMatch& a, const PiiMatch& b) { return a.start < b.start; });
   return hits;
 }
 
-bool Sanitizer::contains_pii(std::string_view text) const { return !collect(text).empty(); }
+Result<bool, SearchError> Sanitizer::contains_pii(std::string_view text) const {
+  auto hits = collect(text);
+  if (!hits) return fail(std::move(hits.error()));
+  return !hits->empty();
+}
 
-PiiAnalysis Sanitizer::analyze_pii(std::string_view text) const {
+Result<PiiAnalysis, SearchError> Sanitizer::analyze_pii(std::string_view text) const {
+  auto hits = find_matches(text);
+  if (!hits) return fail(std::move(hits.error()));
   PiiAnalysis analysis;
-  analysis.matches = find_matches(text);
+  analysis.matches = std::move(*hits);
   for (const PiiMatch& hit : analysis.matches) ++analysis.type_counts[hit.pii_type];
   analysis.total_matches = analysis.matches.size();
   analysis.unique_types = analysis.type_counts.size();
@@ -86,9 +98,11 @@ PiiAnalysis Sanitizer::analyze_pii(std::string_view text) const {
   return analysis;
 }
 
-SanitizationResult Sanitizer::sanitize(std::string_view text) const {
+Result<SanitizationResult, SearchError> Sanitizer::sanitize(std::string_view text) const {
   SanitizationResult result;
-  std::vector<PiiMatch> hits = collect(text);
+  auto collected = collect(text);
+  if (!collected) return fail(std::move(collected.error()));
+  std::vector<PiiMatch>& hits = *collected;
   if (hits.empty()) {
     result.sanitized = std::string(text);
     return result;
@@ -136,12 +150,13 @@ SanitizationResult Sanitizer::sanitize(std::string_view text) const {
   return result;
 }
 
-void Sanitizer::sanitize_into(const json::Value& value, std::string& path, json::Value& out,
-                              std::vector<JsonRedaction>& records) const {
+Result<void, SearchError> Sanitizer::sanitize_into(const json::Value& value, std::string& path, json::Value& out,
+                                                   std::vector<JsonRedaction>& records) const {
   if (value.is_string()) {
-    SanitizationResult done = sanitize(value.as_string());
-    for (const Redaction& r : done.redactions) records.push_back({path, r.pii_type, r.original_length});
-    out = json::Value(std::move(done.sanitized));
+    auto done = sanitize(value.as_string());
+    if (!done) return fail(std::move(done.error()));
+    for (const Redaction& r : done->redactions) records.push_back({path, r.pii_type, r.original_length});
+    out = json::Value(std::move(done->sanitized));
   } else if (value.is_array()) {
     const json::Array& items = value.as_array();
     json::Array copy(items.size());
@@ -150,7 +165,8 @@ void Sanitizer::sanitize_into(const json::Value& value, std::string& path, json:
       path += '[';
       path += std::to_string(i);
       path += ']';
-      sanitize_into(items[i], path, copy[i], records);
+      auto done = sanitize_into(items[i], path, copy[i], records);
+      if (!done) return done;
       path.resize(outer);
     }
     out = json::Value(std::move(copy));
@@ -161,7 +177,8 @@ void Sanitizer::sanitize_into(const json::Value& value, std::string& path, json:
       if (outer > 0) path += '.';
       path += key;
       json::Value sanitized;
-      sanitize_into(member, path, sanitized, records);
+      auto done = sanitize_into(member, path, sanitized, records);
+      if (!done) return done;
       copy.emplace_hint(copy.end(), key, std::move(sanitized));
       path.resize(outer);
     }
@@ -169,16 +186,18 @@ void Sanitizer::sanitize_into(const json::Value& value, std::string& path, json:
   } else {
     out = value;
   }
+  return {};
 }
 
-SanitizationJsonResult Sanitizer::sanitize_json(const json::Value& value) const {
+Result<SanitizationJsonResult, SearchError> Sanitizer::sanitize_json(const json::Value& value) const {
   SanitizationJsonResult result;
   if (!enabled_) {
     result.sanitized = value;
     return result;
   }
   std::string path;
-  sanitize_into(value, path, result.sanitized, result.redactions);
+  auto done = sanitize_into(value, path, result.sanitized, result.redactions);
+  if (!done) return fail(std::move(done.error()));
   return result;
 }
 

@@ -59,6 +59,15 @@ struct SanitizationJsonResult {
   std::vector<JsonRedaction> redactions;  // in walking order
 };
 
+// A detector that could not search the whole text ("Pattern 'emp' exceeded
+// its match limit"). Going on would leave whatever it did not see in the
+// clear, so the whole search fails instead: a redactor fails closed.
+struct SearchError {
+  std::string message;
+  const std::string& display() const { return message; }
+  bool operator==(const SearchError&) const = default;
+};
+
 class Sanitizer {
  public:
   // The six built-in detectors, switched on.
@@ -79,11 +88,11 @@ class Sanitizer {
   // characters.
 
   // Every hit of every detector, ascending by start; overlaps included.
-  std::vector<PiiMatch> find_matches(std::string_view text) const;
-  bool contains_pii(std::string_view text) const;
-  PiiAnalysis analyze_pii(std::string_view text) const;
-  SanitizationResult sanitize(std::string_view text) const;
-  SanitizationJsonResult sanitize_json(const json::Value& value) const;
+  Result<std::vector<PiiMatch>, SearchError> find_matches(std::string_view text) const;
+  Result<bool, SearchError> contains_pii(std::string_view text) const;
+  Result<PiiAnalysis, SearchError> analyze_pii(std::string_view text) const;
+  Result<SanitizationResult, SearchError> sanitize(std::string_view text) const;
+  Result<SanitizationJsonResult, SearchError> sanitize_json(const json::Value& value) const;
 
  private:
   struct Detector {
@@ -93,9 +102,9 @@ class Sanitizer {
   };
   explicit Sanitizer(bool enabled) : enabled_(enabled) {}
   static const std::vector<Detector>& builtin_detectors();
-  std::vector<PiiMatch> collect(std::string_view text) const;
-  void sanitize_into(const json::Value& value, std::string& path, json::Value& out,
-                     std::vector<JsonRedaction>& records) const;
+  Result<std::vector<PiiMatch>, SearchError> collect(std::string_view text) const;
+  Result<void, SearchError> sanitize_into(const json::Value& value, std::string& path, json::Value& out,
+                                          std::vector<JsonRedaction>& records) const;
 
   // Consulted in this order: built-ins first, then custom detectors in the
   // order they were first added. The order only decides which of two equally

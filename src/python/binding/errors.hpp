@@ -38,6 +38,14 @@ std::unexpected<Raised> raise_cannot_convert(PyObject* object, std::string_view 
 // pending errors stay as they are.
 std::unexpected<Raised> wrap_argument_error(const char* name);
 
+// A core result whose error is the caller's fault (a refused argument, a
+// search that could not finish) as ValueError with the error's display text.
+template <class T, class E>
+PyResult<T> or_value_error(std::expected<T, E>&& result) {
+  if (!result) return raise(PyExc_ValueError, result.error().display());
+  return std::move(*result);
+}
+
 // The qualified name of an object's type ("<unknown>" if unreadable).
 std::string type_qualname(PyObject* object);
 

@@ -13,7 +13,10 @@ std::vector<Span> all(std::string_view pattern, std::string_view text) {
   auto compiled = Pattern::compile(pattern, Pattern::Origin::Caller);
   EXPECT_TRUE(compiled) << pattern;
   std::vector<Span> spans;
-  if (compiled) EXPECT_TRUE(compiled->find_all(text, spans));
+  if (compiled) {
+    auto searched = compiled->find_all(text, spans);
+    EXPECT_TRUE(searched) << searched.error();
+  }
   return spans;
 }
 
@@ -44,7 +47,9 @@ TEST(Pattern, RunawayBacktrackingGivesUpInsteadOfHanging) {
   ASSERT_TRUE(compiled);
   std::string text = "x aaaa " + std::string(40, 'a') + "b";
   std::vector<Span> spans;
-  EXPECT_FALSE(compiled->find_all(text, spans));
+  auto searched = compiled->find_all(text, spans);
+  ASSERT_FALSE(searched);
+  EXPECT_EQ(searched.error(), "exceeded its match limit");
   EXPECT_TRUE(spans.empty());
 }
 
@@ -53,7 +58,9 @@ TEST(Pattern, DeepPatternsStopAtTheStackLimit) {
   ASSERT_TRUE(compiled);
   std::string text(4'000'000, 'a');
   std::vector<Span> spans;
-  EXPECT_FALSE(compiled->find_all(text, spans));
+  auto searched = compiled->find_all(text, spans);
+  ASSERT_FALSE(searched);
+  EXPECT_EQ(searched.error(), "exceeded its stack limit");
 }
 
 // A long text without a match is one search, however long.

@@ -31,7 +31,7 @@ class BuiltinRedaction : public testing::TestWithParam<RedactCase> {};
 
 TEST_P(BuiltinRedaction, ReplacesTheChosenHits) {
   const RedactCase& c = GetParam();
-  SanitizationResult result = Sanitizer().sanitize(c.text);
+  SanitizationResult result = Sanitizer().sanitize(c.text).value();
   EXPECT_EQ(result.sanitized, c.sanitized);
   EXPECT_EQ(result.redactions, c.redactions);
 }
@@ -58,16 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {{Kind::Ssn, 2, 16, 11}, {Kind::Ssn, 16, 30, 11}}}));
 
 TEST(Sanitizer, AnalysisCountsEveryRawHit) {
-  PiiAnalysis analysis = Sanitizer().analyze_pii("4111111111111111");
+  PiiAnalysis analysis = Sanitizer().analyze_pii("4111111111111111").value();
   EXPECT_EQ(analysis.total_matches, 3u);
   EXPECT_EQ(analysis.unique_types, 3u);
   EXPECT_TRUE(analysis.has_pii);
   EXPECT_EQ(analysis.type_counts.at(PiiType(Kind::CreditCard)), 1u);
-  EXPECT_FALSE(Sanitizer().analyze_pii("plain").has_pii);
+  EXPECT_FALSE(Sanitizer().analyze_pii("plain").value().has_pii);
 }
 
 TEST(Sanitizer, FindMatchesIsStableByStart) {
-  std::vector<PiiMatch> hits = Sanitizer().find_matches("x 4111111111111111");
+  std::vector<PiiMatch> hits = Sanitizer().find_matches("x 4111111111111111").value();
   ASSERT_EQ(hits.size(), 3u);
   // All start at 2 and keep the order of collection: SSN, card, phone.
   EXPECT_EQ(hits[0], (PiiMatch{Kind::Ssn, 2, 11}));
@@ -78,36 +78,36 @@ TEST(Sanitizer, FindMatchesIsStableByStart) {
 TEST(Sanitizer, SwitchedOffFindsNothing) {
   Sanitizer s;
   s.set_enabled(false);
-  EXPECT_EQ(s.sanitize("SSN 123-45-6789").sanitized, "SSN 123-45-6789");
-  EXPECT_FALSE(s.contains_pii("SSN 123-45-6789"));
-  EXPECT_FALSE(s.analyze_pii("SSN 123-45-6789").has_pii);
+  EXPECT_EQ(s.sanitize("SSN 123-45-6789").value().sanitized, "SSN 123-45-6789");
+  EXPECT_FALSE(s.contains_pii("SSN 123-45-6789").value());
+  EXPECT_FALSE(s.analyze_pii("SSN 123-45-6789").value().has_pii);
   json::Value value(json::Array{json::Value("123-45-6789")});
-  SanitizationJsonResult json_result = s.sanitize_json(value);
+  SanitizationJsonResult json_result = s.sanitize_json(value).value();
   EXPECT_EQ(json_result.sanitized, value);
   EXPECT_TRUE(json_result.redactions.empty());
   s.set_enabled(true);
-  EXPECT_TRUE(s.contains_pii("SSN 123-45-6789"));
+  EXPECT_TRUE(s.contains_pii("SSN 123-45-6789").value());
 }
 
 TEST(Sanitizer, DisabledHasNoDetectorsEvenWhenSwitchedOn) {
   Sanitizer s = Sanitizer::disabled();
   s.set_enabled(true);
-  EXPECT_FALSE(s.contains_pii("SSN 123-45-6789"));
+  EXPECT_FALSE(s.contains_pii("SSN 123-45-6789").value());
   ASSERT_TRUE(s.add_pattern("ticket", R"(T-\d{6})"));
-  EXPECT_EQ(s.sanitize("T-123456").sanitized, "[REDACTED_TICKET]");
+  EXPECT_EQ(s.sanitize("T-123456").value().sanitized, "[REDACTED_TICKET]");
 }
 
 TEST(Sanitizer, CustomPatternsAreAddedReplacedAndRemoved) {
   Sanitizer s;
   ASSERT_TRUE(s.add_pattern("ticket", R"(T-\d{6})"));
-  EXPECT_EQ(s.sanitize("T-123456").sanitized, "[REDACTED_TICKET]");
+  EXPECT_EQ(s.sanitize("T-123456").value().sanitized, "[REDACTED_TICKET]");
   ASSERT_TRUE(s.add_pattern("ticket", R"(Q-\d{2})"));
-  EXPECT_EQ(s.sanitize("T-123456 Q-12").sanitized, "T-123456 [REDACTED_TICKET]");
+  EXPECT_EQ(s.sanitize("T-123456 Q-12").value().sanitized, "T-123456 [REDACTED_TICKET]");
   EXPECT_TRUE(s.remove_pattern("ticket"));
   EXPECT_FALSE(s.remove_pattern("ticket"));
   // Built-in detectors are not custom ones.
   EXPECT_FALSE(s.remove_pattern("ssn"));
-  EXPECT_TRUE(s.contains_pii("123-45-6789"));
+  EXPECT_TRUE(s.contains_pii("123-45-6789").value());
 }
 
 // Sanitizers share their compiled built-in patterns, never their detector lists.
@@ -115,9 +115,9 @@ TEST(Sanitizer, ChangesStayWithTheirSanitizer) {
   Sanitizer changed;
   Sanitizer other;
   ASSERT_TRUE(changed.add_pattern("ticket", R"(T-\d{6})"));
-  EXPECT_TRUE(changed.contains_pii("T-123456"));
-  EXPECT_FALSE(other.contains_pii("T-123456"));
-  EXPECT_FALSE(Sanitizer().contains_pii("T-123456"));
+  EXPECT_TRUE(changed.contains_pii("T-123456").value());
+  EXPECT_FALSE(other.contains_pii("T-123456").value());
+  EXPECT_FALSE(Sanitizer().contains_pii("T-123456").value());
 }
 
 TEST(Sanitizer, AFailedPatternChangesNothing) {
@@ -126,14 +126,14 @@ TEST(Sanitizer, AFailedPatternChangesNothing) {
   auto added = s.add_pattern("ticket", "(");
   ASSERT_FALSE(added);
   EXPECT_TRUE(added.error().display().starts_with("Invalid pattern: "));
-  EXPECT_EQ(s.sanitize("T-123456").sanitized, "[REDACTED_TICKET]");
+  EXPECT_EQ(s.sanitize("T-123456").value().sanitized, "[REDACTED_TICKET]");
 }
 
 TEST(Sanitizer, CustomMarkersAreUpperCasedByUnicodeRules) {
   Sanitizer s = Sanitizer::disabled();
   s.set_enabled(true);
   ASSERT_TRUE(s.add_pattern("straße", "x"));
-  EXPECT_EQ(s.sanitize("x").sanitized, "[REDACTED_STRASSE]");
+  EXPECT_EQ(s.sanitize("x").value().sanitized, "[REDACTED_STRASSE]");
 }
 
 TEST(Sanitizer, TwoDetectorsOnOneSpanGiveOneRedaction) {
@@ -141,7 +141,7 @@ TEST(Sanitizer, TwoDetectorsOnOneSpanGiveOneRedaction) {
   s.set_enabled(true);
   ASSERT_TRUE(s.add_pattern("first", "abc"));
   ASSERT_TRUE(s.add_pattern("second", "abc"));
-  SanitizationResult result = s.sanitize("abc");
+  SanitizationResult result = s.sanitize("abc").value();
   ASSERT_EQ(result.redactions.size(), 1u);
   EXPECT_EQ(result.sanitized, "[REDACTED_FIRST]");
 }
@@ -154,7 +154,7 @@ TEST(Sanitizer, PartlyOverlappingHitsLeaveNothingInTheClear) {
   ASSERT_TRUE(s.add_pattern("long", "cdefghij"));
   ASSERT_TRUE(s.add_pattern("short", "abcd"));  // shorter, starts first, displaced by "long"
   ASSERT_TRUE(s.add_pattern("tail", "ijkl"));   // shorter, overlaps the end of "long"
-  SanitizationResult result = s.sanitize("xabcdefghijklx");
+  SanitizationResult result = s.sanitize("xabcdefghijklx").value();
   EXPECT_EQ(result.sanitized, "x[REDACTED_LONG]x");
   ASSERT_EQ(result.redactions.size(), 1u);
   EXPECT_EQ(result.redactions[0], (Redaction{PiiType::custom("long"), 1, 16, 12}));
@@ -164,7 +164,7 @@ TEST(Sanitizer, EmptyMatchesRightAfterAMatchAreSkipped) {
   Sanitizer s = Sanitizer::disabled();
   s.set_enabled(true);
   ASSERT_TRUE(s.add_pattern("a", "a*"));
-  std::vector<PiiMatch> hits = s.find_matches("ab");
+  std::vector<PiiMatch> hits = s.find_matches("ab").value();
   std::vector<PiiMatch> expected{{PiiType::custom("a"), 0, 1}, {PiiType::custom("a"), 2, 2}};
   EXPECT_EQ(hits, expected);
 }
@@ -174,7 +174,7 @@ TEST(Sanitizer, JsonStringsAreRedactedWithTheirPaths) {
   object.emplace("a", json::Array{json::Value("123-45-6789"), json::Value(7)});
   object.emplace("b", json::Object{{"c", json::Value("mail a@b.io")}});
   object.emplace("123-45-6789", json::Value(true));  // keys stay as they are
-  SanitizationJsonResult result = Sanitizer().sanitize_json(json::Value(object));
+  SanitizationJsonResult result = Sanitizer().sanitize_json(json::Value(object)).value();
   json::Object expected;
   expected.emplace("a", json::Array{json::Value("[REDACTED_SSN]"), json::Value(7)});
   expected.emplace("b", json::Object{{"c", json::Value("mail [REDACTED_EMAIL]")}});
@@ -183,16 +183,32 @@ TEST(Sanitizer, JsonStringsAreRedactedWithTheirPaths) {
   std::vector<JsonRedaction> records{{"a[0]", Kind::Ssn, 11}, {"b.c", Kind::Email, 6}};
   EXPECT_EQ(result.redactions, records);
 
-  SanitizationJsonResult top = Sanitizer().sanitize_json(json::Value("123-45-6789"));
+  SanitizationJsonResult top = Sanitizer().sanitize_json(json::Value("123-45-6789")).value();
   ASSERT_EQ(top.redactions.size(), 1u);
   EXPECT_EQ(top.redactions[0].path, "");
-  SanitizationJsonResult nested = Sanitizer().sanitize_json(json::Value(json::Array{json::Array{json::Value("123-45-6789")}}));
+  json::Value deep(json::Array{json::Array{json::Value("123-45-6789")}});
+  SanitizationJsonResult nested = Sanitizer().sanitize_json(deep).value();
   ASSERT_EQ(nested.redactions.size(), 1u);
   EXPECT_EQ(nested.redactions[0].path, "[0][0]");
 }
 
+// A detector that gives up part-way must not let the rest of the text through:
+// here it gives up on the first word, and the second is what it would find.
+TEST(Sanitizer, ADetectorThatStopsAtItsLimitFailsEverySearch) {
+  Sanitizer s;
+  ASSERT_TRUE(s.add_pattern("emp", R"(EMP(?:[- ]?[A-Z]+)+\b)"));
+  const std::string text = "EMP" + std::string(40, 'A') + "\u00e9; EMP-SMITH";
+  const SearchError expected{"Pattern 'emp' exceeded its match limit"};
+  EXPECT_EQ(s.sanitize(text).error(), expected);
+  EXPECT_EQ(s.contains_pii(text).error(), expected);
+  EXPECT_EQ(s.analyze_pii(text).error(), expected);
+  EXPECT_EQ(s.find_matches(text).error(), expected);
+  EXPECT_EQ(s.sanitize_json(json::Value(json::Array{json::Value("ok"), json::Value(text)})).error(), expected);
+  EXPECT_EQ(s.sanitize("EMP-SMITH").value().sanitized, "[REDACTED_EMP]");
+}
+
 TEST(Sanitizer, InvalidUtf8IsNotSearched) {
-  EXPECT_FALSE(Sanitizer().contains_pii("123-45-6789 \xff"));
+  EXPECT_FALSE(Sanitizer().contains_pii("123-45-6789 \xff").value());
 }
 
 }  // namespace
@@ -216,7 +232,7 @@ TEST(Sanitizer, RedactionsCoverEveryHitAndRebuildTheOutput) {
       state = state * 6364136223846793005ULL + 1442695040888963407ULL;
       text += kFragments[(state >> 33) % std::size(kFragments)];
     }
-    SanitizationResult result = s.sanitize(text);
+    SanitizationResult result = s.sanitize(text).value();
     std::string rebuilt;
     uint64_t copied = 0;
     for (const Redaction& r : result.redactions) {
@@ -228,7 +244,8 @@ TEST(Sanitizer, RedactionsCoverEveryHitAndRebuildTheOutput) {
     }
     rebuilt.append(text, copied);
     ASSERT_EQ(rebuilt, result.sanitized) << text;
-    for (const PiiMatch& hit : s.find_matches(text)) {
+    const std::vector<PiiMatch> hits = s.find_matches(text).value();
+    for (const PiiMatch& hit : hits) {
       bool covered = std::any_of(result.redactions.begin(), result.redactions.end(), [&](const Redaction& r) {
         return r.start_position <= hit.start && hit.end <= r.start_position + r.original_length;
       });
