@@ -37,6 +37,12 @@ def test_sanitize_text(sanitizer):
     ("to bob@example.com", "to [REDACTED_EMAIL]", ["email"]),
     ("at 10.0.0.255", "at [REDACTED_IP]", ["ip_address"]),
     ("use AKIAABCDEFGHIJKLMNOP", "use [REDACTED_API_KEY]", ["api_key"]),
+    # Unicode's word boundary: ², ① are not word characters.
+    ("4111111111111111²", "[REDACTED_CREDIT_CARD]²", ["credit_card"]),
+    ("john@example.com²", "[REDACTED_EMAIL]²", ["email"]),
+    ("IP 10.0.0.1²", "IP [REDACTED_IP]²", ["ip_address"]),
+    ("key sk-abcdefghijklmnopqrst①", "key [REDACTED_API_KEY]①", ["api_key"]),
+    ("123\u180e45\u180e6789", "123\u180e45\u180e6789", []),
 ])
 def test_builtin_detectors(sanitizer, text, sanitized, kinds):
     result = sanitizer.sanitize(text)

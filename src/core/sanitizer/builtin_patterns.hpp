@@ -21,7 +21,8 @@ struct BuiltinPattern {
 
 std::span<const BuiltinPattern> builtin_patterns();
 
-// The text to compile: with the Unicode-aware \d first, the engine cannot
+// The text to compile: \b and \s become Unicode's word boundary and white
+// space, which PCRE2's own differ from. With the Unicode-aware \d first, the engine cannot
 // tell which bytes a match may start at and tries every position; a leading
 // look-ahead for what a decimal digit's first byte can be (an ASCII digit or
 // any non-ASCII character) restores that quick scan without changing a match.

@@ -55,7 +55,17 @@ INSTANTIATE_TEST_SUITE_P(
         RedactCase{"key sk-abcdefghijklmnopqrst end", "key [REDACTED_API_KEY] end", {{Kind::ApiKey, 4, 22, 23}}},
         RedactCase{"t xoxb-123456789012345678", "t [REDACTED_API_KEY]", {{Kind::ApiKey, 2, 20, 23}}},
         RedactCase{"a 123-45-6789 b 123-45-6789", "a [REDACTED_SSN] b [REDACTED_SSN]",
-                   {{Kind::Ssn, 2, 16, 11}, {Kind::Ssn, 16, 30, 11}}}));
+                   {{Kind::Ssn, 2, 16, 11}, {Kind::Ssn, 16, 30, 11}}},
+        // \b is Unicode's word boundary: other numbers (², ①) are no word
+        // characters, a connector (U+FF3F) and a combining mark are.
+        RedactCase{"4111111111111111²", "[REDACTED_CREDIT_CARD]²", {{Kind::CreditCard, 0, 22, 16}}},
+        RedactCase{"john@example.com²", "[REDACTED_EMAIL]²", {{Kind::Email, 0, 16, 16}}},
+        RedactCase{"IP 10.0.0.1²", "IP [REDACTED_IP]²", {{Kind::IpAddress, 3, 16, 8}}},
+        RedactCase{"key sk-abcdefghijklmnopqrst①", "key [REDACTED_API_KEY]①", {{Kind::ApiKey, 4, 22, 23}}},
+        RedactCase{"IP 10.0.0.1＿", "IP 10.0.0.1＿", {}},
+        RedactCase{"mail a@b.ió", "mail a@b.ió", {}},
+        // \s is Unicode's white space, which U+180E no longer is.
+        RedactCase{"123᠎45᠎6789", "123᠎45᠎6789", {}}));
 
 TEST(Sanitizer, AnalysisCountsEveryRawHit) {
   PiiAnalysis analysis = Sanitizer().analyze_pii("4111111111111111").value();
