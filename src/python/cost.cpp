@@ -74,8 +74,8 @@ std::vector<std::string> get_available_models(const CostCalculator& calculator) 
   return model_names(calculator.get_available_models());
 }
 
-BudgetStatus check_budget(const CostCalculator&, double current_spend, double budget_limit) {
-  return cost::check_budget(current_spend, budget_limit);
+PyResult<BudgetStatus> check_budget(const CostCalculator&, double current_spend, double budget_limit) {
+  return or_value_error(cost::check_budget(current_spend, budget_limit));
 }
 
 uint64_t estimate_tokens(const CostCalculator&, std::string text) { return cost::estimate_tokens(text); }

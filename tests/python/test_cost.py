@@ -168,6 +168,15 @@ def test_check_budget(calculator, spend, limit, status, percent, message):
         "status", "current_spend", "budget_limit", "remaining_budget", "percent_used", "alert_message"]
 
 
+@pytest.mark.parametrize("spend, limit, argument", [
+    (float("nan"), 100.0, "current_spend"),
+    (50.0, float("nan"), "budget_limit"),
+])
+def test_check_budget_refuses_nan(calculator, spend, limit, argument):
+    with pytest.raises(ValueError, match=f"^{argument} must be a number, not NaN$"):
+        calculator.check_budget(spend, limit)
+
+
 def test_budget_status_class(calculator):
     budget = calculator.check_budget(85.0, 100.0)
     assert repr(budget) == "BudgetStatus(status='warning', percent_used=85.0%)"

@@ -9,7 +9,8 @@ namespace {
 
 // Drops the fraction; a value beyond the integer range saturates and NaN
 // gives 0, where a plain cast would be undefined (a negative spend can make
-// the percentage as large in magnitude as it likes).
+// the percentage as large in magnitude as it likes, and a status can be
+// built by hand).
 int64_t truncate_saturating(double value) {
   if (std::isnan(value)) return 0;
   constexpr double bound = 9223372036854775808.0;  // 2^63
@@ -30,7 +31,9 @@ std::string_view level_name(BudgetLevel level) {
   return "ok";
 }
 
-BudgetStatus check_budget(double current_spend, double budget_limit) {
+Result<BudgetStatus, BudgetError> check_budget(double current_spend, double budget_limit) {
+  if (std::isnan(current_spend)) return fail(BudgetError{"current_spend"});
+  if (std::isnan(budget_limit)) return fail(BudgetError{"budget_limit"});
   BudgetStatus status{budget_limit, current_spend, budget_limit - current_spend, 100.0, BudgetLevel::Exceeded};
   if (budget_limit <= 0.0) return status;
   double percent = current_spend / budget_limit * 100.0;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/result.hpp"
+
 namespace quillmere::cost {
 
 enum class BudgetLevel { Ok, Warning, Critical, Exceeded };
@@ -19,9 +21,16 @@ struct BudgetStatus {
   BudgetLevel status = BudgetLevel::Ok;
 };
 
+// A NaN amount, which every comparison would rate "ok"; names the argument.
+struct BudgetError {
+  std::string argument;  // "current_spend" or "budget_limit"
+  std::string display() const { return argument + " must be a number, not NaN"; }
+  bool operator==(const BudgetError&) const = default;
+};
+
 // Warning from 80 percent, Critical from 95, Exceeded from 100; a limit of 0
 // or less counts as exceeded.
-BudgetStatus check_budget(double current_spend, double budget_limit);
+Result<BudgetStatus, BudgetError> check_budget(double current_spend, double budget_limit);
 
 // "Budget is {whole percent}% used - {level}", the percentage cut toward zero.
 std::string alert_message(const BudgetStatus& status);

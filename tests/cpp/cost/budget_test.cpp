@@ -32,7 +32,7 @@ TEST(CheckBudget, LevelsPercentagesAndMessages) {
       {-0.5, 100.0, BudgetLevel::Ok, -0.5, "Budget is 0% used - ok"},  // toward zero
   };
   for (const auto& c : cases) {
-    BudgetStatus status = check_budget(c.spend, c.limit);
+    BudgetStatus status = check_budget(c.spend, c.limit).value();
     EXPECT_EQ(status.status, c.level) << c.spend << "/" << c.limit;
     EXPECT_NEAR(status.percent_used, c.percent_used, 1e-9) << c.spend << "/" << c.limit;
     EXPECT_EQ(status.current_spend, c.spend);
@@ -43,16 +43,22 @@ TEST(CheckBudget, LevelsPercentagesAndMessages) {
 }
 
 TEST(CheckBudget, RemainingGoesNegativeWhenOverrun) {
-  EXPECT_EQ(check_budget(120.0, 100.0).remaining_budget, -20.0);
-  EXPECT_EQ(check_budget(85.0, 100.0).remaining_budget, 15.0);
+  EXPECT_EQ(check_budget(120.0, 100.0)->remaining_budget, -20.0);
+  EXPECT_EQ(check_budget(85.0, 100.0)->remaining_budget, 15.0);
 }
 
 TEST(AlertMessage, PercentagesBeyondTheIntegerRangeAreStillWritten) {
-  // a huge negative spend, or a NaN one, must not reach an undefined conversion
-  EXPECT_EQ(alert_message(check_budget(-1e300, 1.0)), "Budget is -9223372036854775808% used - ok");
-  BudgetStatus nan = check_budget(std::numeric_limits<double>::quiet_NaN(), 100.0);
-  EXPECT_EQ(nan.percent_used, 100.0);
-  EXPECT_EQ(alert_message(nan), "Budget is 100% used - ok");
+  // a huge negative spend, or a NaN percentage, must not reach an undefined conversion
+  EXPECT_EQ(alert_message(check_budget(-1e300, 1.0).value()), "Budget is -9223372036854775808% used - ok");
+  BudgetStatus nan{100.0, 0.0, 100.0, std::numeric_limits<double>::quiet_NaN(), BudgetLevel::Ok};
+  EXPECT_EQ(alert_message(nan), "Budget is 0% used - ok");
+}
+
+TEST(CheckBudget, NaNAmountsAreRefusedByName) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(check_budget(nan, 100.0).error().display(), "current_spend must be a number, not NaN");
+  EXPECT_EQ(check_budget(50.0, nan).error().display(), "budget_limit must be a number, not NaN");
+  EXPECT_EQ(check_budget(nan, nan).error().argument, "current_spend");
 }
 
 TEST(LevelName, EveryLevel) {
