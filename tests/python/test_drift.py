@@ -98,6 +98,9 @@ def test_consensus_and_confidence(outputs, consensus, confidence):
         ("0", "0.0", 1.0),
         ("-5", "5", 0.0),
         ("1e3", "1000", 1.0),
+        ("inf", "Infinity", 1.0),  # equal numbers, infinities of one sign included
+        ("1e400", "1e401", 1.0),
+        ("inf", "-inf", 0.0),
         ("1_0", "10", 2 / 3),  # not a float text here, so compared as text
         (" 1", "1", 0.5),
         ("kitten", "sitting", 1 - 3 / 7),

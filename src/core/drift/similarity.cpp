@@ -11,6 +11,9 @@ namespace quillmere::drift {
 namespace {
 
 double numeric_similarity(double x, double y) {
+  // Equal numbers are identical, two infinities of one sign among them
+  // (their difference would be NaN); NaN equals nothing.
+  if (x == y) return 1.0;
   double mean = (std::fabs(x) + std::fabs(y)) * 0.5;
   // Halving first keeps two huge finite numbers from reading as infinitely
   // large, and so as equal.

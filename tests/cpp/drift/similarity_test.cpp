@@ -51,7 +51,9 @@ TEST(OutputSimilarity, Values) {
       {"-5", "5", 0.0},          {"1e3", "1000", 1.0},   {"-0", "0", 1.0},
       {"10", "abc", 0.0},        {"kitten", "sitting", 1.0 - 3.0 / 7.0},
       {"héllo", "hello", 0.8},   {"日本語", "日本", 1.0 - 1.0 / 3.0},
-      {"inf", "1", 0.0},         {"inf", "Infinity", 0.0},  {"nan", "NaN", 0.0},
+      {"inf", "1", 0.0},         {"nan", "NaN", 0.0},    {"inf", "-inf", 0.0},
+      // equal numbers, infinities of one sign included
+      {"inf", "Infinity", 1.0},  {"1e400", "1e401", 1.0}, {"-INF", "-1e400", 1.0},
       {"1e308", "1.5e308", 0.6},  // a mean beyond the largest float must not make them equal
   };
   for (const auto& c : cases) {
