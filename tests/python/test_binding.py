@@ -136,3 +136,36 @@ def test_nan_and_extreme_confidences():
     assert out.with_confidence(1.7).confidence == 1.0
     assert out.with_confidence(0.25).confidence == 0.25
     assert math.isnan(out.with_confidence(float("nan")).confidence)
+
+
+class LyingLength:
+    """A sequence whose __len__ claims far more items than it has."""
+
+    def __init__(self, length):
+        self.length = length
+
+    def __len__(self):
+        return self.length
+
+    def __getitem__(self, index):
+        if index >= 2:
+            raise IndexError("only two items")
+        return "a"
+
+
+def sequence_takers():
+    _core.init() if not _core.is_initialized() else None
+    engine = _core.ReplayEngine(_core.SqliteBackend(None))
+    return {
+        "count_tokens_batch": lambda s: _core.count_tokens_batch(s, "gpt-4o"),
+        "calculate_drift": lambda s: _core.DriftCalculator().calculate_drift(s),
+        "replay_batch": lambda s: engine.replay_batch(s, None, None),
+        "get_replay_stats": lambda s: engine.get_replay_stats(s),
+    }
+
+
+@pytest.mark.parametrize("length", [2**62, 2**40])
+@pytest.mark.parametrize("name", ["count_tokens_batch", "calculate_drift", "replay_batch", "get_replay_stats"])
+def test_a_sequence_that_lies_about_its_length_fails_with_an_ordinary_error(name, length):
+    with pytest.raises(IndexError, match="only two items"):
+        sequence_takers()[name](LyingLength(length))

@@ -7,6 +7,7 @@
 // borrow, which lasts until the call ends) and `pass` hands it to the core.
 #include <Python.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -128,7 +129,13 @@ struct Argument<std::vector<P>> {
     Py_ssize_t size = PySequence_Size(o);
     if (size < 0) return raise_from_interpreter();
     Holder items;
-    items.reserve(static_cast<size_t>(size));
+    // A list's or tuple's length counts items that exist; any other
+    // sequence's __len__ may say what it likes, so the vector grows as the
+    // items are read (an error getting one, or MemoryError when memory
+    // really runs out) rather than reserving what it claims.
+    constexpr Py_ssize_t kUntrustedReserve = 1024;
+    bool real = PyList_CheckExact(o) || PyTuple_CheckExact(o);
+    items.reserve(static_cast<size_t>(real ? size : std::min(size, kUntrustedReserve)));
     for (Py_ssize_t i = 0; i < size; ++i) {
       Ref item = Ref::steal(PySequence_GetItem(o, i));
       if (!item) return raise_from_interpreter();
