@@ -58,7 +58,16 @@ def test_import_is_idempotent_and_lists_names_in_order():
     assert _core.__version__ == "2.5.2"
     assert _core.__author__ == "Quillmere AI Team"
     assert _core.__doc__ == "Quillmere AI Python module"
-    assert quillmere_ai.__all__ == names
+    # The package exports the public names only, in the module's order.
+    assert quillmere_ai.__all__ == [name for name in names if not name.startswith("_")]
+
+
+def test_star_import_of_the_package_keeps_the_callers_dunder_names():
+    namespace = {"__version__": "mine", "__author__": "me"}
+    exec("from quillmere_ai import *", namespace)
+    assert (namespace["__version__"], namespace["__author__"]) == ("mine", "me")
+    assert "_shutdown_runtime" not in namespace
+    assert namespace["SqliteBackend"] is _core.SqliteBackend
 
 
 @pytest.mark.parametrize("name", CLASSES)
