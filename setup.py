@@ -1,7 +1,10 @@
 """Builds the native module with CMake and packs it as a stable-ABI wheel.
 
 `pip install .` (or `pip install --no-build-isolation --no-index .` offline)
-runs CMake in a temporary folder and places _core.abi3.so into the package.
+runs CMake in a temporary folder and places _core.abi3.so, stripped, into the
+package. CMAKE_BUILD_PARALLEL_LEVEL sets the number of compile jobs. The
+source archive (`setup.py sdist`, files listed in MANIFEST.in) builds the
+same wheel.
 """
 
 import os
@@ -28,12 +31,13 @@ class CMakeBuild(build_ext):
         build_dir.mkdir(parents=True, exist_ok=True)
         configure = [
             "cmake", "-S", str(ROOT), "-B", str(build_dir), "-DCMAKE_BUILD_TYPE=Release",
-            "-DQUILL_TESTS=OFF", "-DQUILL_BENCH=OFF", f"-DQUILL_PACKAGE_STAGE={target.parent}",
+            "-DQUILL_TESTS=OFF", "-DQUILL_BENCH=OFF", "-DQUILL_STRIP=ON", f"-DQUILL_PACKAGE_STAGE={target.parent}",
         ]
         if subprocess.run(["ninja", "--version"], capture_output=True).returncode == 0:
             configure += ["-G", "Ninja"]
         subprocess.check_call(configure)
-        subprocess.check_call(["cmake", "--build", str(build_dir), "--target", "_core", "-j", str(os.cpu_count() or 2)])
+        jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or str(os.cpu_count() or 2)
+        subprocess.check_call(["cmake", "--build", str(build_dir), "--target", "_core", "-j", jobs])
         built = target.parent / "_core.abi3.so"
         if built != target:
             built.replace(target)
