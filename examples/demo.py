@@ -7,7 +7,7 @@ import tempfile
 import quillmere_ai as qa
 
 
-def record_decision(applicant_id, income, approve):
+def record_decision(applicant_id: int, income: int, approve: bool) -> qa.DecisionSnapshot:
     return (
         qa.DecisionSnapshot("score_applicant")
         .with_module("loans.scoring")
@@ -23,7 +23,7 @@ def record_decision(applicant_id, income, approve):
     )
 
 
-def main():
+def main() -> None:
     path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(tempfile.mkdtemp(prefix="quillmere-demo-"), "decisions.db")
     qa.init()
     backend = qa.SqliteBackend(path)

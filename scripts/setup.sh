@@ -10,7 +10,7 @@ packages=(
   libssl-dev libsqlite3-dev libpcre2-dev libasio-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3.11-dev python3.11-dbg libpython3.11-dbg python3-venv python3-pip
-  python3-pytest python3-hypothesis python3-numpy python3-levenshtein
+  python3-pytest python3-hypothesis python3-numpy python3-levenshtein python3-mypy
   clang libclang-rt-14-dev
 )
 missing=()

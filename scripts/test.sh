@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds and runs every test: the C++ tests (CTest) and
-# the Python tests (pytest) on the release build, the Python tests again on a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer, and on a build
-# against the debug interpreter, which also checks reference counts.
+# the Python tests (pytest) on the release build, the package checks (wheels
+# from the tree and the source archive identical, stubtest, mypy --strict),
+# the Python tests again on a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and on a build against the debug interpreter,
+# which also checks reference counts.
 #   scripts/test.sh          everything
 #   scripts/test.sh quick    release build only
 set -euo pipefail
@@ -20,6 +22,9 @@ echo "== Python tests"
 "$python" -m pytest -q tests/python
 
 [ "$mode" = quick ] && exit 0
+
+echo "== package: source archive, reproducible wheel, stub and types"
+scripts/check_package.sh
 
 echo "== C++ and Python tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/build.sh asan
