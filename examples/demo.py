@@ -24,7 +24,14 @@ def record_decision(applicant_id: int, income: int, approve: bool) -> qa.Decisio
 
 
 def main() -> None:
-    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(tempfile.mkdtemp(prefix="quillmere-demo-"), "decisions.db")
+    if len(sys.argv) > 1:
+        tour(sys.argv[1])
+        return
+    with tempfile.TemporaryDirectory(prefix="quillmere-demo-") as folder:
+        tour(os.path.join(folder, "decisions.db"))
+
+
+def tour(path: str) -> None:
     qa.init()
     backend = qa.SqliteBackend(path)
     print(f"quillmere_ai {qa.__version__}: recording into {path}")

@@ -3,9 +3,12 @@
 #   scripts/build.sh            release build in build/, module copied into python/quillmere_ai/
 #   scripts/build.sh asan       AddressSanitizer + UBSan build in build-asan/, staged in build-asan/stage/
 #   scripts/build.sh pydebug    module compiled against the debug interpreter's headers, build-pydebug/
+# A second argument names the one target to build (e.g. _core, the module alone).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 variant="${1:-release}"
+targets=()
+[ -n "${2:-}" ] && targets=(--target "$2")
 jobs="$(nproc)"
 
 case "$variant" in
@@ -29,7 +32,7 @@ case "$variant" in
 esac
 
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs"
+cmake --build "$dir" -j "$jobs" "${targets[@]}"
 
 # A staged variant gets the package's Python files next to its module.
 if [ "$variant" != release ]; then

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Sets up and builds, then runs the demonstration.
+# Sets up, builds the module (only it, with the build's progress shown), then
+# runs the demonstration, which records into a temporary folder that it
+# removes when it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh release >/dev/null
+echo "demo: building the module"
+scripts/build.sh release _core
 PYTHONPATH=python exec .venv/bin/python examples/demo.py "$@"
