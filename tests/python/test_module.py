@@ -28,7 +28,7 @@ SAMPLES = {
 }
 
 
-# The registration order; classes that are not built yet are left out of the module.
+# The whole registration, in order: classes, functions, attributes.
 REGISTRATION_ORDER = CLASSES + [
     "DecisionSnapshot", "Snapshot", "SqliteBackend", "LakeFSBackend", "BufferedBackend", "DriftCalculator",
     "CostCalculator", "Sanitizer", "ReplayEngine", "ReplayPolicy", "SnapshotQuery", "QuillmereClient",
@@ -40,7 +40,8 @@ RESULT_CLASSES = ["ReplayResult", "ReplayStats", "DriftMetrics", "BudgetStatus",
 
 
 def test_names_are_registered_in_order_and_result_classes_are_not_attributes():
-    assert list(_core.__all__) == [name for name in REGISTRATION_ORDER if hasattr(_core, name)]
+    assert list(_core.__all__) == REGISTRATION_ORDER
+    assert all(hasattr(_core, name) for name in REGISTRATION_ORDER)
     assert not [name for name in RESULT_CLASSES if hasattr(_core, name)]
 
 
