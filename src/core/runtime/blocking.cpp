@@ -25,7 +25,7 @@ void complete(Handler handler, std::optional<TaskError> failure) {
 
 }  // namespace
 
-Task<std::optional<TaskError>> run_on_blocking_pool(std::move_only_function<void()> work) {
+Task<std::optional<TaskError>> run_on_blocking_pool(MoveOnlyFunction<void()> work) {
   Runtime* runtime = Runtime::current();
   if (runtime == nullptr) co_return TaskError{"blocking work was started outside a runtime"};
   // A thread waiting in block_on would only sleep while a pool thread did

@@ -1,13 +1,13 @@
 #pragma once
 // run_blocking: hands a synchronous function to the runtime's blocking pool
 // and resumes the awaiting task on its own executor with the result.
-#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
 #include "runtime/errors.hpp"
 #include "runtime/task.hpp"
+#include "util/move_only_function.hpp"
 #include "util/result.hpp"
 
 namespace quillmere::runtime {
@@ -16,7 +16,7 @@ namespace detail {
 // Runs `work` on a blocking thread of the runtime that runs the calling task.
 // Gives the reason when it did not run to its end: no runtime on this thread,
 // no blocking thread to be had, the runtime shut down, or `work` threw.
-Task<std::optional<TaskError>> run_on_blocking_pool(std::move_only_function<void()> work);
+Task<std::optional<TaskError>> run_on_blocking_pool(MoveOnlyFunction<void()> work);
 }  // namespace detail
 
 // g++ 12 miscompiles two forms of co_await, both avoided here: one inside an

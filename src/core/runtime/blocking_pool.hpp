@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "util/move_only_function.hpp"
+
 namespace quillmere::runtime {
 
 class BlockingPool {
@@ -24,7 +26,7 @@ class BlockingPool {
   // A job is called exactly once: with no argument's value when it is to run,
   // or with the reason it never will (no thread could be started, the pool
   // shut down). It must not throw.
-  using Job = std::move_only_function<void(std::optional<std::string> refused)>;
+  using Job = MoveOnlyFunction<void(std::optional<std::string> refused)>;
 
   struct Options {
     std::size_t max_threads = 512;

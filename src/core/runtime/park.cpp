@@ -7,7 +7,7 @@
 
 namespace quillmere::runtime {
 
-Task<void> park(std::move_only_function<void(Wake)> on_park) {
+Task<void> park(MoveOnlyFunction<void(Wake)> on_park) {
   auto initiate = [&on_park](auto handler) {
     on_park(Wake([handler = std::move(handler)]() mutable {
       auto executor = asio::get_associated_executor(handler);

@@ -2,10 +2,10 @@
 // The one suspension that the runtime's channel and semaphore are built on:
 // a task parks itself and hands out a Wake, and whoever holds the Wake
 // resumes it later.
-#include <functional>
 #include <utility>
 
 #include "runtime/task.hpp"
+#include "util/move_only_function.hpp"
 
 namespace quillmere::runtime {
 
@@ -17,7 +17,7 @@ namespace quillmere::runtime {
 class Wake {
  public:
   Wake() = default;
-  explicit Wake(std::move_only_function<void()> resume) : resume_(std::move(resume)) {}
+  explicit Wake(MoveOnlyFunction<void()> resume) : resume_(std::move(resume)) {}
 
   explicit operator bool() const { return static_cast<bool>(resume_); }
   void operator()() {
@@ -26,12 +26,12 @@ class Wake {
   }
 
  private:
-  std::move_only_function<void()> resume_;
+  MoveOnlyFunction<void()> resume_;
 };
 
 // Suspends the calling task, then calls on_park with the task's Wake. Because
 // on_park runs once the task is suspended, it can look at shared state under
 // a lock and either call the Wake at once or keep it: no wake-up is lost.
-Task<void> park(std::move_only_function<void(Wake)> on_park);
+Task<void> park(MoveOnlyFunction<void(Wake)> on_park);
 
 }  // namespace quillmere::runtime

@@ -82,7 +82,7 @@ Result<std::vector<std::size_t>, std::string> count_tokens_batch(const std::vect
       }
     };
     const std::size_t threads = thread_count_for(texts);
-    std::vector<std::jthread> helpers;
+    std::vector<std::thread> helpers;
     helpers.reserve(threads);
     for (std::size_t i = 1; i < threads; ++i) {
       try {
@@ -91,8 +91,9 @@ Result<std::vector<std::size_t>, std::string> count_tokens_batch(const std::vect
         break;  // the threads that did start, and this one, share the work
       }
     }
+    // Nothing from here to the joins can throw: work() is noexcept.
     work();
-    helpers.clear();  // joins
+    for (std::thread& helper : helpers) helper.join();
     if (out_of_memory.load()) return fail(std::string(kOutOfMemory));
     return counts;
   } catch (const std::bad_alloc&) {

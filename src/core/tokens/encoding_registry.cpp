@@ -62,14 +62,24 @@ Result<std::shared_ptr<const RankTable>, std::string> rank_table_at(const std::s
   // Hashing and parsing take similar time: hash on a helper thread while
   // parsing here (or both here if no thread can be started).
   std::string actual;
-  std::jthread hasher;  // joins on every way out
+  std::thread hasher;
   try {
-    hasher = std::jthread([&] { actual = sha256_hex(data); });
+    hasher = std::thread([&] { actual = sha256_hex(data); });
   } catch (const std::system_error&) {
     actual = sha256_hex(data);
   }
-  auto table = RankTable::parse(data);
-  if (hasher.joinable()) hasher.join();
+  // The hasher reads `data` and writes `actual`: it is joined on every way
+  // out of the parse, a failed allocation included.
+  struct JoinOnExit {
+    std::thread& thread;
+    ~JoinOnExit() {
+      if (thread.joinable()) thread.join();
+    }
+  };
+  auto table = [&] {
+    JoinOnExit join{hasher};
+    return RankTable::parse(data);
+  }();
   if (actual != sha256) return fail(path + " is corrupt: its SHA-256 is not " + sha256);
   if (!table) return fail(path + ": " + table.error());
   auto shared = std::make_shared<const RankTable>(std::move(*table));

@@ -54,10 +54,10 @@ TEST(EncodingDataDeathTest, FirstUseFromManyThreadsLoadsOnce) {
   EXPECT_EXIT(
       {
         std::vector<const Encoding*> seen(8);
-        std::vector<std::jthread> threads;
+        std::vector<std::thread> threads;
         for (std::size_t i = 0; i < seen.size(); ++i)
           threads.emplace_back([&seen, i] { seen[i] = encoding_by_name("o200k_base").value_or(nullptr); });
-        threads.clear();
+        for (std::thread& thread : threads) thread.join();
         for (const Encoding* e : seen)
           if (e == nullptr || e != seen[0]) std::exit(1);
         std::exit(0);
