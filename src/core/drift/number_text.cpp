@@ -1,10 +1,9 @@
 #include "drift/number_text.hpp"
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <limits>
 #include <system_error>
+
+#include <fast_float/fast_float.h>
 
 namespace quillmere::drift {
 namespace {
@@ -19,29 +18,6 @@ bool equals_ignoring_case(std::string_view text, std::string_view lower) {
     if (c != lower[i]) return false;
   }
   return true;
-}
-
-// A decimal text's power of ten, one more than its decimal exponent (123.4
-// gives 3, 0.05 gives -1). Out of range means far above or far below zero,
-// so its sign tells overflow from underflow.
-long long magnitude(std::string_view text) {
-  const size_t e = text.find_first_of("eE");
-  const std::string_view mantissa = text.substr(0, e);
-  const size_t point = std::min(mantissa.find('.'), mantissa.size());
-  const size_t first = mantissa.find_first_of("123456789");
-  if (first == std::string_view::npos) return 0;
-  long long result = first < point ? static_cast<long long>(point - first) : -static_cast<long long>(first - point - 1);
-  if (e != std::string_view::npos) {
-    std::string_view digits = text.substr(e + 1);
-    const bool negative = digits.front() == '-';
-    if (digits.front() == '+' || digits.front() == '-') digits.remove_prefix(1);
-    long long exponent = 0;
-    if (std::from_chars(digits.data(), digits.data() + digits.size(), exponent).ec != std::errc()) {
-      exponent = std::numeric_limits<int>::max();  // more digits than any text could offset
-    }
-    result += negative ? -exponent : exponent;
-  }
-  return result;
 }
 
 // Digits with an optional fraction and exponent, nothing else.
@@ -80,13 +56,10 @@ std::optional<double> read_number(std::string_view text) {
   if (equals_ignoring_case(text, "nan")) return std::numeric_limits<double>::quiet_NaN();
   if (!is_decimal(text)) return std::nullopt;
 
+  // Correctly rounded; out of range it is an infinity above and a zero below.
   double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  if (error == std::errc::result_out_of_range) {
-    value = magnitude(text) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-  } else if (error != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
-  }
+  auto [end, error] = fast_float::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return sign * value;
 }
 

@@ -3,41 +3,28 @@
 #include <charconv>
 #include <cmath>
 
+#include "util/shortest_digits.hpp"
+
 namespace quillmere::json {
 namespace {
 
-// Lays out the shortest round-trip digits that std::to_chars gives in its
-// scientific form ("d.ddde±xx") positionally when the exponent lies in
-// [min_positional, max_positional], else as d.ddde±x without leading zeros.
+// Lays out the shortest round-trip digits positionally when their exponent
+// lies in [min_positional, max_positional], else as d.ddde±x.
 template <class Float>
 void append_float(std::string& out, Float value, int min_positional, int max_positional) {
   if (!std::isfinite(value)) {
     out += "null";
     return;
   }
+  if (std::signbit(value)) out += '-';
   if (value == 0) {
-    out += std::signbit(value) ? "-0.0" : "0.0";
+    out += "0.0";
     return;
   }
-  char text[48];
-  auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
-  const char* p = text;
-  const char* end = result.ptr;
-  if (*p == '-') {
-    out += '-';
-    ++p;
-  }
-  char digits[24];
-  int n = 0;
-  while (p < end && *p != 'e') {
-    if (*p != '.') digits[n++] = *p;
-    ++p;
-  }
-  // to_chars writes "e", a sign and at least two digits.
-  bool negative_exponent = p[1] == '-';
-  int exponent = 0;
-  for (const char* e = p + 2; e < end; ++e) exponent = exponent * 10 + (*e - '0');
-  if (negative_exponent) exponent = -exponent;
+  const ShortestDigits shortest = shortest_digits(value);
+  const char* digits = shortest.digits;
+  const int n = shortest.count;
+  const int exponent = shortest.exponent;
 
   if (exponent < min_positional || exponent > max_positional) {
     out += digits[0];
@@ -46,9 +33,7 @@ void append_float(std::string& out, Float value, int min_positional, int max_pos
       out.append(digits + 1, n - 1);
     }
     out += exponent < 0 ? "e-" : "e+";
-    char exp_text[8];
-    auto exp_end = std::to_chars(exp_text, exp_text + sizeof exp_text, exponent < 0 ? -exponent : exponent).ptr;
-    out.append(exp_text, exp_end);
+    append_u64(out, static_cast<uint64_t>(exponent < 0 ? -exponent : exponent));
   } else if (exponent >= n - 1) {
     out.append(digits, n);
     out.append(static_cast<size_t>(exponent - n + 1), '0');

@@ -1,10 +1,10 @@
 #include "json/reader.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
-#include <system_error>
+
+#include <fast_float/fast_float.h>
 
 #include "json/byte_scan.hpp"
 #include "json/number_text.hpp"
@@ -43,32 +43,6 @@ void append_utf8(std::string& out, uint32_t cp) {
   }
 }
 
-// When from_chars reports a number out of range, tells overflow (an error)
-// from underflow (zero) by the decimal magnitude of the first nonzero digit.
-bool overflows(std::string_view text) {
-  int64_t magnitude = 0;  // exponent of the first nonzero digit, before the 'e'
-  bool seen_point = false, seen_nonzero = false;
-  size_t i = text[0] == '-' ? 1 : 0;
-  for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
-    if (text[i] == '.') { seen_point = true; continue; }
-    if (!seen_nonzero) {
-      if (text[i] != '0') { seen_nonzero = true; magnitude = seen_point ? magnitude - 1 : 0; }
-      else if (seen_point) --magnitude;
-    } else if (!seen_point) {
-      ++magnitude;
-    }
-  }
-  int64_t exponent = 0;
-  if (i < text.size()) {
-    ++i;
-    bool negative = text[i] == '-';
-    if (text[i] == '+' || text[i] == '-') ++i;
-    for (; i < text.size(); ++i) exponent = std::min<int64_t>(exponent * 10 + (text[i] - '0'), 1'000'000'000);
-    if (negative) exponent = -exponent;
-  }
-  return magnitude + exponent > 0;
-}
-
 }  // namespace
 
 double Number::as_double() const {
@@ -86,12 +60,11 @@ float Number::as_float() const {
     case Kind::I64: return static_cast<float>(i);
     case Kind::F64: break;
   }
+  // Correctly rounded from the text, not from the double (which would round
+  // twice); beyond the 32-bit range an infinity above it, a zero below it.
   float value = 0;
-  auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec == std::errc() && result.ptr == text.data() + text.size()) return value;
-  // Beyond the 32-bit range: an infinity above it, a zero below it.
-  return std::fabs(f) > 1 ? std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(f))
-                          : std::copysign(0.0f, static_cast<float>(f));
+  fast_float::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
 }
 
 std::string Number::describe() const {
@@ -326,14 +299,11 @@ bool Reader::read_number(Number& out) {
     }
     return true;
   }
-  // Correctly rounded; from_chars reads the sign, fraction and exponent as written.
-  const char* begin = data_ + start;
+  // Correctly rounded from the sign, fraction and exponent as written. Above
+  // the range the result is an infinity (an error); below it, a signed zero.
   double value = 0;
-  auto result = std::from_chars(begin, data_ + pos_, value);
-  if (result.ec == std::errc::result_out_of_range) {
-    if (overflows(std::string_view(begin, pos_ - start))) return fail_here("number out of range");
-    value = negative ? -0.0 : 0.0;
-  }
+  fast_float::from_chars(data_ + start, data_ + pos_, value);
+  if (std::isinf(value)) return fail_here("number out of range");
   out.kind = Number::Kind::F64;
   out.f = value;
   return true;

@@ -1,9 +1,9 @@
 #include "util/float_text.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <system_error>
+
+#include "util/shortest_digits.hpp"
 
 namespace quillmere {
 namespace {
@@ -17,21 +17,11 @@ const char* not_finite_text(double value) {
 
 std::string shortest_float_text(double value) {
   if (!std::isfinite(value)) return not_finite_text(value);
-  // The shortest round-trip digits in scientific form, then laid out positionally.
-  char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  if (error != std::errc()) return "NaN";
-  std::string text(buffer, end);
-  bool negative = text[0] == '-';
-  if (negative) text.erase(0, 1);
-  size_t e = text.find('e');
-  int exponent = std::stoi(text.substr(e + 1));
-  std::string digits = text.substr(0, e);
-  if (digits.size() > 1) digits.erase(1, 1);  // drop the point after the first digit
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  std::string out = negative ? "-" : "";
-  int point = exponent + 1;  // digits before the point
-  if (digits == "0") return out + "0";
+  std::string out = std::signbit(value) ? "-" : "";
+  if (value == 0) return out + "0";
+  const ShortestDigits shortest = shortest_digits(value);
+  const std::string digits(shortest.digits, static_cast<size_t>(shortest.count));
+  const int point = shortest.exponent + 1;  // digits before the point
   if (point <= 0) {
     out += "0." + std::string(static_cast<size_t>(-point), '0') + digits;
   } else if (static_cast<size_t>(point) >= digits.size()) {
@@ -44,10 +34,24 @@ std::string shortest_float_text(double value) {
 
 std::string fixed_float_text(double value, int digits) {
   if (!std::isfinite(value)) return not_finite_text(value);
-  char buffer[512];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
-  if (error != std::errc()) return "NaN";
-  return std::string(buffer, end);
+  // printf rounds the exact binary value, as the text promises; only its
+  // decimal point follows the C locale, so whatever stands between the
+  // integer digits and the fraction becomes '.'.
+  char buffer[513];  // 512 characters and the terminator
+  const int length = std::snprintf(buffer, sizeof buffer, "%.*f", digits, value);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof buffer) return "NaN";
+  std::string out;
+  bool point_written = false;
+  for (int i = 0; i < length; ++i) {
+    const char c = buffer[i];
+    if ((c >= '0' && c <= '9') || (c == '-' && i == 0)) {
+      out += c;
+    } else if (!point_written) {
+      out += '.';
+      point_written = true;
+    }
+  }
+  return out;
 }
 
 }  // namespace quillmere
