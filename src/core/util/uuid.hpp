@@ -1,7 +1,9 @@
 #pragma once
 // Record identities: 128-bit UUIDs, written as lowercase hyphenated text.
 #include <array>
+#include <compare>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,7 +26,10 @@ struct Uuid {
   static Result<Uuid, std::string> parse(std::string_view text);
 
   bool operator==(const Uuid&) const = default;
-  auto operator<=>(const Uuid&) const = default;
+  // Byte order. Spelled out: libc++ 16 has no operator<=> for std::array.
+  std::strong_ordering operator<=>(const Uuid& other) const {
+    return std::memcmp(bytes.data(), other.bytes.data(), bytes.size()) <=> 0;
+  }
 };
 
 // A random version-4 UUID (RFC 4122 variant) from the OS entropy source.

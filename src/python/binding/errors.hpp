@@ -10,11 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "util/result.hpp"
+
 namespace quillmere::python {
 
 struct Raised {};
 template <class T>
-using PyResult = std::expected<T, Raised>;
+using PyResult = Result<T, Raised>;
 inline constexpr auto raised = std::unexpected<Raised>(Raised{});
 
 // Sets `type` with `message` as the single argument; always returns `raised`.

@@ -22,10 +22,10 @@
 namespace quillmere::json {
 namespace {
 
+#if defined(__cpp_lib_to_chars)
+
 constexpr uint64_t kSeed = 20261227;
 constexpr int kSamples = 400'000;
-
-#if defined(__cpp_lib_to_chars)
 
 // The JSON form's number texts as they were made before: std::to_chars's
 // shortest digits in scientific form, laid out.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quillmere::sanitizer {
 namespace {
 
@@ -196,8 +198,8 @@ TEST(Sanitizer, JsonStringsAreRedactedWithTheirPaths) {
   SanitizationJsonResult top = Sanitizer().sanitize_json(json::Value("123-45-6789")).value();
   ASSERT_EQ(top.redactions.size(), 1u);
   EXPECT_EQ(top.redactions[0].path, "");
-  json::Value deep(json::Array{json::Array{json::Value("123-45-6789")}});
-  SanitizationJsonResult nested = Sanitizer().sanitize_json(deep).value();
+  SanitizationJsonResult nested =
+      Sanitizer().sanitize_json(json::Value(json::Array{json::Value(json::Array{json::Value("123-45-6789")})})).value();
   ASSERT_EQ(nested.redactions.size(), 1u);
   EXPECT_EQ(nested.redactions[0].path, "[0][0]");
 }
