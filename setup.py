@@ -32,6 +32,8 @@ class CMakeBuild(build_ext):
         configure = [
             "cmake", "-S", str(ROOT), "-B", str(build_dir), "-DCMAKE_BUILD_TYPE=Release",
             "-DQUILL_TESTS=OFF", "-DQUILL_BENCH=OFF", "-DQUILL_STRIP=ON", f"-DQUILL_PACKAGE_STAGE={target.parent}",
+            # The headers of the interpreter that builds the wheel.
+            f"-DPython_EXECUTABLE={sys.executable}",
         ]
         if subprocess.run(["ninja", "--version"], capture_output=True).returncode == 0:
             configure += ["-G", "Ninja"]

@@ -1,6 +1,15 @@
 """The process-wide runtime: init, init_with_config, is_initialized and the thread names."""
 
+import os
+
+import pytest
+
 from run_isolated import run_isolated
+
+# Thread names are read from /proc, which only Linux has (and there names are
+# cut to 15 bytes, hence "quillmere-pytho").
+needs_proc = pytest.mark.skipif(not os.path.isdir("/proc/self/task"),
+                                reason="lists the process's threads through /proc/self/task (Linux)")
 
 THREAD_NAMES = """
 import os, time
@@ -34,6 +43,7 @@ def test_functions_are_registered_with_their_signatures():
     assert names[start:start + 4] == ["init", "init_with_config", "is_initialized", "_shutdown_runtime"]
 
 
+@needs_proc
 def test_init_starts_two_named_workers_and_a_second_init_fails():
     run_isolated(THREAD_NAMES + """
     import atexit
@@ -57,6 +67,7 @@ def test_init_starts_two_named_workers_and_a_second_init_fails():
     """)
 
 
+@needs_proc
 def test_init_with_config_argument_errors_and_worker_count():
     run_isolated(THREAD_NAMES + """
     from quillmere_ai import _core
@@ -85,6 +96,7 @@ def test_init_with_config_argument_errors_and_worker_count():
     """)
 
 
+@needs_proc
 def test_init_with_config_defaults_to_two_workers_and_registers_nothing():
     run_isolated(THREAD_NAMES + """
     import atexit
