@@ -46,8 +46,10 @@ StorageResult<std::shared_ptr<const LakeFSAuthProvider>> make_auth_provider(cons
                                                                             const std::string& endpoint,
                                                                             UnixClock clock) {
   using Result = StorageResult<std::shared_ptr<const LakeFSAuthProvider>>;
-  constexpr std::chrono::seconds kLoginTimeout{10};
-  constexpr std::chrono::seconds kIamTimeout{5};
+  // Static: the local class below passes them by reference, and a local class
+  // may not refer to the function's automatic variables (GCC lets it pass).
+  static constexpr std::chrono::seconds kLoginTimeout{10};
+  static constexpr std::chrono::seconds kIamTimeout{5};
   struct Build {
     const std::string& endpoint;
     UnixClock& clock;
