@@ -43,7 +43,7 @@ std::unexpected<Raised> wrap_argument_error(const char* name);
 // A core result whose error is the caller's fault (a refused argument, a
 // search that could not finish) as ValueError with the error's display text.
 template <class T, class E>
-PyResult<T> or_value_error(std::expected<T, E>&& result) {
+PyResult<T> or_value_error(Result<T, E>&& result) {
   if (!result) return raise(PyExc_ValueError, result.error().display());
   return std::move(*result);
 }
