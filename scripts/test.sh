@@ -2,7 +2,8 @@
 # Sets up the machine, builds and runs every test: the C++ tests (CTest) and
 # the Python tests (pytest) on the release build, the package checks (wheels
 # from the tree and the source archive identical, stubtest, mypy --strict);
-# on Linux the Python tests again on a build with AddressSanitizer and
+# on Linux both test runs again on a build with clang 16 and libc++ (the
+# toolchain of macOS), the Python tests on a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and on a build against the debug interpreter,
 # which also checks reference counts.
 #   scripts/test.sh          everything
@@ -25,15 +26,16 @@ echo "== Python tests"
 
 [ "$mode" = quick ] && exit 0
 if [ "$(uname -s)" != Linux ]; then
-  # The variants below use Debian's compilers, sanitizer runtimes and debug
-  # interpreter.
-  echo "== the sanitizer and debug-interpreter variants run on Linux only"
+  # The release build there already is clang with libc++; the variants below
+  # use Debian's compilers, sanitizer runtimes and debug interpreter.
+  echo "== the clang/libc++, sanitizer and debug-interpreter variants run on Linux only"
   exit 0
 fi
 
-# The clang 16 / libc++ build (scripts/build.sh libcxx) is not run here yet:
-# its release build's runtime test aborts now and then on a corrupted heap
-# (see docs/portability.md).
+echo "== clang 16 with libc++: C++ tests and Python tests against its module"
+scripts/build.sh libcxx
+ctest --test-dir build-libcxx --output-on-failure -j "$jobs"
+QUILL_PACKAGE_PATH="$PWD/build-libcxx/stage" "$python" -m pytest -q -p no:cacheprovider tests/python
 
 echo "== package: source archive, reproducible wheel, stub and types"
 scripts/check_package.sh
