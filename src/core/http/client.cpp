@@ -29,8 +29,7 @@ Result<Client, HttpError> Client::create(ClientOptions options) {
 runtime::Task<HttpResult> Client::send(Request request) const {
   std::shared_ptr<const State> state = state_;
   auto transfer = std::make_shared<Transfer>();
-  const std::string proxy = proxy_for_url(state->proxies, request.full_url());
-  if (auto refused = transfer->prepare(request, state->options.default_headers, state->options.timeout, proxy)) {
+  if (auto refused = transfer->prepare(request, state->options.default_headers, state->options.timeout, state->proxies)) {
     co_return fail(std::move(*refused));
   }
   if (runtime::Runtime::driving_block_on()) {

@@ -19,6 +19,12 @@ void set_header(Headers& headers, std::string name, std::string value) {
   }
   headers.emplace_back(std::move(name), std::move(value));
 }
+void append_escaped(std::string& out, unsigned char c) {
+  out += '%';
+  out += kHexDigits[c >> 4];
+  out += kHexDigits[c & 0x0F];
+}
+
 }  // namespace
 
 void append_form_component(std::string& out, std::string_view text) {
@@ -28,11 +34,25 @@ void append_form_component(std::string& out, std::string_view text) {
     } else if (c == ' ') {
       out += '+';
     } else {
-      out += '%';
-      out += kHexDigits[c >> 4];
-      out += kHexDigits[c & 0x0F];
+      append_escaped(out, c);
     }
   }
+}
+
+std::string path_segment(std::string_view text) {
+  const bool dots_only = text.find_first_not_of('.') == std::string_view::npos;
+  std::string out;
+  for (unsigned char c : text) {
+    const bool plain = c == '.' ? !dots_only
+                                : (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                      std::string_view("-_~+=,@").find(static_cast<char>(c)) != std::string_view::npos;
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      append_escaped(out, c);
+    }
+  }
+  return out;
 }
 
 std::string form_urlencode(const QueryPairs& pairs) {

@@ -51,4 +51,9 @@ struct Request {
 std::string form_urlencode(const QueryPairs& pairs);
 void append_form_component(std::string& out, std::string_view text);
 
+// `text` as one path segment of a URL, whatever it holds: letters, digits
+// and "-._~+=,@" stay, every other byte is %XX, and so are the dots of a
+// text of dots only, which would otherwise name a folder ("." or "..").
+std::string path_segment(std::string_view text);
+
 }  // namespace quillmere::http

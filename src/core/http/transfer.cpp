@@ -116,10 +116,11 @@ size_t Transfer::on_body(char* data, size_t size, size_t count, void* self) {
 }
 
 std::optional<HttpError> Transfer::prepare(const Request& request, const Headers& default_headers,
-                                           std::chrono::milliseconds timeout, const std::string& proxy) {
+                                           std::chrono::milliseconds timeout, const ProxySettings& proxies) {
   easy = easy_handles().take();
   if (!easy) return HttpError{HttpError::Kind::Build, "could not create a transfer"};
   url = request.full_url();
+  const std::string proxy = proxy_for_url(proxies, url);
   body = request.body;
 
   // Request headers replace default ones of the same name. curl's own

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "http/client.hpp"
+#include "http/proxy_env.hpp"
 #include "runtime/park.hpp"
 
 namespace quillmere::http {
@@ -19,7 +20,7 @@ struct Transfer {
 
   // Sets up `easy` for `request`; the error when the request cannot be sent.
   std::optional<HttpError> prepare(const Request& request, const Headers& default_headers,
-                                   std::chrono::milliseconds timeout, const std::string& proxy);
+                                   std::chrono::milliseconds timeout, const ProxySettings& proxies);
 
   // Called by the driver's thread when curl is done with the transfer.
   void finish(CURLcode result) { code = result; }

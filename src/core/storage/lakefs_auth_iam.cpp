@@ -2,51 +2,17 @@
 // endpoint or instance-metadata service, sent as Basic credentials.
 #include <cstdlib>
 
+#include "json/utf8.hpp"
 #include "storage/lakefs_auth_methods.hpp"
-#include "util/utf8_decode.hpp"
 
 namespace quillmere::storage {
 namespace {
-
-bool valid_utf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    const Utf8Char c = decode_utf8_char(p, end);
-    if (c.len == 0) return false;
-    p += c.len;
-  }
-  return true;
-}
 
 std::string_view trimmed(std::string_view text) {
   constexpr std::string_view kSpace = " \t\n\r\f\v";
   const size_t first = text.find_first_not_of(kSpace);
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
-
-// The role name as one path segment. It comes from the metadata service's
-// reply, so nothing in it may climb out of the credentials folder or into
-// the query: bytes outside the characters of role names are percent-encoded,
-// and so are the dots of a name made of dots only.
-std::string role_path_segment(std::string_view role) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  const bool dots_only = role.find_first_not_of('.') == std::string_view::npos;
-  std::string out;
-  for (unsigned char c : role) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       std::string_view("-_~+=,@").find(static_cast<char>(c)) != std::string_view::npos ||
-                       (c == '.' && !dots_only);
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    }
-  }
-  return out;
 }
 
 StorageError iam_error(std::string_view what, const http::HttpError& error) {
@@ -58,7 +24,7 @@ StorageError iam_error(std::string_view what, const http::HttpError& error) {
 runtime::Task<std::optional<IamCredentials>> IamAuthProvider::container_credentials() const {
   const char* relative = std::getenv("AWS_CONTAINER_CREDENTIALS_RELATIVE_URI");
   // Only a path: anything else (say "@host/") would name another host.
-  if (relative == nullptr || relative[0] != '/' || !valid_utf8(relative)) co_return std::nullopt;
+  if (relative == nullptr || relative[0] != '/' || !json::is_valid_utf8(relative)) co_return std::nullopt;
   auto sending = client_.send(http::Request::get(endpoints_.container_credentials + relative));
   auto reply = co_await std::move(sending);
   // Any failure here is dropped: the metadata service is asked instead.
@@ -93,8 +59,9 @@ StorageTask<IamCredentials> IamAuthProvider::instance_metadata_credentials() con
   auto role = role_reply->text();
   if (!role) co_return fail(iam_error("Failed to read role name", role.error()));
 
+  // The role name comes from the service's reply: it stays one path segment.
   auto keys_request =
-      http::Request::get(credentials_url + role_path_segment(trimmed(*role))).with_header("X-aws-ec2-metadata-token", *token);
+      http::Request::get(credentials_url + http::path_segment(trimmed(*role))).with_header("X-aws-ec2-metadata-token", *token);
   auto sending_keys = client_.send(std::move(keys_request));
   auto keys_reply = co_await std::move(sending_keys);
   if (!keys_reply) co_return fail(iam_error("Failed to fetch credentials", keys_reply.error()));

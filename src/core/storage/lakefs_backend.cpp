@@ -42,11 +42,11 @@ StorageTask<Record> download_record(LakeFSBackend self, std::string path, Read r
 
 StorageTask<std::string> queue_snapshot(std::shared_ptr<PendingSnapshots> pending, Snapshot snapshot) {
   // A snapshot with no stored form is refused here: queued, it would fail
-  // every flush from then on.
+  // every flush from then on. The form written is the one the flush uploads.
   auto stored = records::snapshot_to_json(snapshot);
   if (!stored) co_return fail(StorageError::serialization(std::move(stored.error())));
   std::string id = snapshot.metadata.snapshot_id.to_string();
-  pending->push(std::move(snapshot));
+  pending->push(QueuedSnapshot{std::move(snapshot), std::move(*stored)});
   co_return id;
 }
 
@@ -62,13 +62,13 @@ StorageTask<bool> delete_snapshot(LakeFSBackend self, std::string path) {
 
 // Uploads each snapshot and then each of its decisions, in queue order, and
 // adds the document lengths to `bytes_written`.
-StorageTask<void> upload_all(const LakeFSBackend& self, const std::deque<Snapshot>& snapshots,
+StorageTask<void> upload_all(const LakeFSBackend& self, const std::deque<QueuedSnapshot>& snapshots,
                              uint64_t& bytes_written) {
-  for (const Snapshot& snapshot : snapshots) {
-    auto json = records::snapshot_to_json(snapshot);
-    if (!json) co_return fail(StorageError::serialization(std::move(json.error())));
-    bytes_written += json->size();
-    auto uploading = self.upload_object(snapshot_path(snapshot.metadata.snapshot_id.to_string()), std::move(*json));
+  for (const QueuedSnapshot& queued : snapshots) {
+    const Snapshot& snapshot = queued.snapshot;
+    bytes_written += queued.json.size();
+    // A copy: a failed flush queues the snapshot again with its text.
+    auto uploading = self.upload_object(snapshot_path(snapshot.metadata.snapshot_id.to_string()), queued.json);
     auto uploaded = co_await std::move(uploading);
     if (!uploaded) co_return fail(std::move(uploaded.error()));
     for (const DecisionSnapshot& decision : snapshot.decisions) {
@@ -102,17 +102,17 @@ StorageTask<std::string> commit(const LakeFSBackend& self, std::string url, size
 
 }  // namespace
 
-void PendingSnapshots::push(records::Snapshot snapshot) {
+void PendingSnapshots::push(QueuedSnapshot queued) {
   std::lock_guard lock(mutex_);
-  queue_.push_back(std::move(snapshot));
+  queue_.push_back(std::move(queued));
 }
 
-std::deque<records::Snapshot> PendingSnapshots::take_all() {
+std::deque<QueuedSnapshot> PendingSnapshots::take_all() {
   std::lock_guard lock(mutex_);
   return std::exchange(queue_, {});
 }
 
-void PendingSnapshots::put_back(std::deque<records::Snapshot> snapshots) {
+void PendingSnapshots::put_back(std::deque<QueuedSnapshot> snapshots) {
   std::lock_guard lock(mutex_);
   queue_.insert(queue_.begin(), std::make_move_iterator(snapshots.begin()), std::make_move_iterator(snapshots.end()));
 }
@@ -165,7 +165,7 @@ StorageTask<bool> LakeFSBackend::delete_(std::string snapshot_id) const {
 StorageTask<FlushResult> LakeFSBackend::flush() const { return flush_queue(*this); }
 
 StorageTask<FlushResult> LakeFSBackend::flush_queue(LakeFSBackend self) {
-  std::deque<Snapshot> taken = self.pending_->take_all();
+  std::deque<QueuedSnapshot> taken = self.pending_->take_all();
   if (taken.empty()) co_return FlushResult{};
   const uint64_t snapshot_count = taken.size();
   uint64_t bytes_written = 0;

@@ -23,18 +23,25 @@
 namespace quillmere::storage {
 
 // The snapshots that `save` queued and no flush has taken yet, in call order.
+// A snapshot that save queued, with the JSON form written (and so checked)
+// then, which the flush uploads.
+struct QueuedSnapshot {
+  records::Snapshot snapshot;
+  std::string json;
+};
+
 class PendingSnapshots {
  public:
-  void push(records::Snapshot snapshot);
-  std::deque<records::Snapshot> take_all();
+  void push(QueuedSnapshot queued);
+  std::deque<QueuedSnapshot> take_all();
   // Puts the snapshots of a failed flush back in front, in their order, so
   // that what was saved meanwhile stays behind them.
-  void put_back(std::deque<records::Snapshot> snapshots);
+  void put_back(std::deque<QueuedSnapshot> snapshots);
   size_t size() const;
 
  private:
   mutable std::mutex mutex_;
-  std::deque<records::Snapshot> queue_;
+  std::deque<QueuedSnapshot> queue_;
 };
 
 class LakeFSBackend final : public StorageBackend {

@@ -42,6 +42,13 @@ TEST(FormEncoding, BodyHelpersSetOneContentType) {
   EXPECT_EQ(*find_header(form.headers, "Content-Type"), "application/x-www-form-urlencoded");
 }
 
+TEST(PathSegment, KeepsOneSegment) {
+  EXPECT_EQ(path_segment("quill-role_2+a=b,c@d.e~"), "quill-role_2+a=b,c@d.e~");
+  EXPECT_EQ(path_segment("../x?y#z w"), "..%2Fx%3Fy%23z%20w");
+  EXPECT_EQ(path_segment(".."), "%2E%2E");
+  EXPECT_EQ(path_segment("."), "%2E");
+}
+
 TEST(StatusText, CodeAndStandardPhrase) {
   EXPECT_EQ(status_text(503), "503 Service Unavailable");
   EXPECT_EQ(status_text(404), "404 Not Found");
