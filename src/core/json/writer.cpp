@@ -107,10 +107,13 @@ std::string to_text(const Value& value) {
 }
 
 int nesting_levels(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
   int open = 0;
   int deepest = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    switch (text[i]) {
+  unsigned char seen = 0;  // plain_run's high-bit note, not needed here
+  while (p < end) {
+    switch (*p++) {
       case '[':
       case '{':
         deepest = std::max(deepest, ++open);
@@ -118,15 +121,36 @@ int nesting_levels(std::string_view text) {
       case ']':
       case '}': --open; break;
       case '"':
-        // Brackets inside a string do not count; an escaped quote does not end it.
-        for (++i; i < text.size() && text[i] != '"'; ++i) {
-          if (text[i] == '\\') ++i;
+        // Brackets inside a string do not count; an escaped quote does not end
+        // it. Most of a record's bytes are string contents: skip them by runs.
+        while (p < end) {
+          p += plain_run(p, end, seen);
+          if (p == end) break;
+          const char c = *p++;
+          if (c == '"') break;
+          if (c == '\\' && p < end) ++p;
         }
         break;
       default: break;
     }
   }
   return deepest;
+}
+
+size_t count_opening_brackets(std::string_view text) {
+  size_t total = 0;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  size_t left = text.size();
+  while (left > 0) {
+    // Counted in a byte per chunk, which compilers vectorise: 255 fit in one.
+    const size_t chunk = std::min<size_t>(left, 255);
+    unsigned char count = 0;
+    for (size_t i = 0; i < chunk; ++i) count += static_cast<unsigned char>((p[i] == '[') | (p[i] == '{'));
+    total += count;
+    p += chunk;
+    left -= chunk;
+  }
+  return total;
 }
 
 }  // namespace quillmere::json

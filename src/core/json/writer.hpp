@@ -2,6 +2,7 @@
 // Compact JSON text: no whitespace, strings with the minimal escapes, numbers
 // in their shortest round-trip form. Checksums hash this text, so every byte
 // of it is fixed.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,9 @@ std::string to_text(const Value& value);
 // Levels of arrays and objects that JSON text opens at its deepest point;
 // the text must be well formed, as this writer's is.
 int nesting_levels(std::string_view text);
+
+// How many '[' and '{' bytes the text holds, those inside strings included:
+// a bound on its nesting levels that a simple loop finds fast.
+size_t count_opening_brackets(std::string_view text);
 
 }  // namespace quillmere::json

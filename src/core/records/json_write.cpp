@@ -273,6 +273,9 @@ std::string to_json_as_snapshot(const DecisionSnapshot& decision) {
 }
 
 Result<std::string, std::string> readable_json(std::string text) {
+  // Nearly every record has fewer brackets than the limit in all: the exact
+  // walk is needed only beyond that.
+  if (json::count_opening_brackets(text) <= static_cast<size_t>(json::Reader::kMaxLevels)) return text;
   int levels = json::nesting_levels(text);
   if (levels > json::Reader::kMaxLevels) {
     return fail("record nested " + std::to_string(levels) + " levels deep; at most " +

@@ -45,7 +45,7 @@ int Statement::parameter_count() const { return sqlite3_bind_parameter_count(stm
 
 Result<void, std::string> Statement::bind_text(int index, std::string_view text) {
   if (text.size() > static_cast<std::size_t>(INT_MAX)) return fail(std::string(sqlite3_errstr(SQLITE_TOOBIG)));
-  const int rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  const int rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
   if (rc != SQLITE_OK) return fail(database_error_text(db_, rc));
   return {};
 }

@@ -26,7 +26,9 @@ class Statement {
   ~Statement();
 
   int parameter_count() const;
-  // Parameters count from 1, as in SQLite.
+  // Parameters count from 1, as in SQLite. The text is not copied (a row's
+  // JSON would be, on every insert): it must stay alive and unchanged until
+  // the statement is reset or finalized.
   Result<void, std::string> bind_text(int index, std::string_view text);
   Result<void, std::string> bind_null(int index);
 

@@ -25,6 +25,23 @@ TEST(Writer, LongStringsWithEscapesAtEveryPlace) {
   }
 }
 
+TEST(Writer, NestingLevelsCountNoBracketInsideAString) {
+  // Brackets and escaped quotes inside strings, placed before, on and after
+  // the edges of the sixteen-byte runs in which string contents are skipped.
+  for (size_t pad = 0; pad < 40; ++pad) {
+    SCOPED_TRACE(pad);
+    const std::string filler(pad, 'x');
+    Value value(Array{Value(filler + "[[{\\\"]]"), Value(Object{{filler + "\\", Value(Array{Value(filler + "}")})}})});
+    const std::string text = to_text(value);
+    EXPECT_EQ(nesting_levels(text), 3) << text;
+    // The bound counts every bracket, quoted ones too.
+    EXPECT_EQ(count_opening_brackets(text), 6u) << text;
+  }
+  EXPECT_EQ(nesting_levels("[[],[[[]]],{}]"), 4);
+  EXPECT_EQ(nesting_levels("\"[\\\\\""), 0);
+  EXPECT_EQ(count_opening_brackets(std::string(1000, '[') + std::string(1000, ']')), 1000u);
+}
+
 TEST(Writer, TextsLongerThanOnePieceKeepEveryByte) {
   // Long texts are escaped in pieces of 4096 bytes; escapes and multi-byte
   // characters at and across the seams must come out whole.

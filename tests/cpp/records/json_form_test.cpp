@@ -143,6 +143,20 @@ TEST(JsonForm, DeepestFreeFormValueReadsBackAndOneLevelMoreIsNotStored) {
   }
 }
 
+TEST(JsonForm, ManyBracketsInAShallowRecordAreWritten) {
+  // More brackets than levels can be read, yet only a few levels deep, some of
+  // them inside a string: the record is written and reads back.
+  json::Array wide(300, json::Value(json::Array{}));
+  wide.emplace_back(std::string(300, '['));
+  DecisionSnapshot d = fresh_decision();
+  d.inputs.emplace_back("wide", json::Value(std::move(wide)), "list");
+  auto written = decision_snapshot_to_json(d);
+  ASSERT_TRUE(written) << written.error();
+  auto read = decision_from_json(*written);
+  ASSERT_TRUE(read) << read.error().display();
+  EXPECT_EQ(*read, d);
+}
+
 TEST(JsonForm, ReadingTheWrittenFormGivesTheSameRecord) {
   DecisionSnapshot d = filled_decision();
   auto read = decision_from_json(to_json(d));
