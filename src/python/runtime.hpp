@@ -7,6 +7,7 @@
 #include <Python.h>
 
 #include <string>
+#include <type_traits>
 
 #include "binding/errors.hpp"
 #include "runtime/runtime.hpp"
@@ -36,6 +37,17 @@ PyResult<T> block_on_global(runtime::Task<Result<T, E>> operation) {
   if (!outcome) return raise_task_failure(outcome.error());
   if (!*outcome) return raise(PyExc_RuntimeError, outcome->error().display());
   return std::move(**outcome);
+}
+
+// Runs the blocking form of an operation on the calling thread, where the
+// bridge would have run its blocking work anyway; the runtime must have been
+// initialised all the same, and an error value is raised as the bridge does.
+template <class Run>
+auto run_on_calling_thread(Run run) -> PyResult<typename std::invoke_result_t<Run&>::value_type> {
+  if (!require_global_runtime()) return raised;
+  auto outcome = run();
+  if (!outcome) return raise(PyExc_RuntimeError, outcome.error().display());
+  return std::move(*outcome);
 }
 
 // The module functions init, init_with_config, is_initialized, _shutdown_runtime.

@@ -27,34 +27,47 @@ PyObject* sqlite_in_memory(PyObject*, PyObject*) {
   });
 }
 
-// The storage methods that both backends offer, each run on GlobalRuntime.
-template <class Backend>
-PyResult<std::string> save(const Backend& backend, const Snapshot& snapshot) {
+// SQLite's operations run on the calling thread, as the runtime would have
+// run them for a waiting call anyway (see SqliteBackend's blocking forms).
+PyResult<std::string> sqlite_save(const SqliteBackend& backend, const Snapshot& snapshot) {
+  return run_on_calling_thread([&] { return backend.save_blocking(snapshot); });
+}
+PyResult<std::string> sqlite_save_decision(const SqliteBackend& backend, const DecisionSnapshot& decision) {
+  return run_on_calling_thread([&] { return backend.save_decision_blocking(decision); });
+}
+PyResult<Snapshot> sqlite_load(const SqliteBackend& backend, std::string snapshot_id) {
+  return run_on_calling_thread([&] { return backend.load_blocking(snapshot_id); });
+}
+PyResult<DecisionSnapshot> sqlite_load_decision(const SqliteBackend& backend, std::string decision_id) {
+  return run_on_calling_thread([&] { return backend.load_decision_blocking(decision_id); });
+}
+PyResult<std::vector<Snapshot>> sqlite_query(const SqliteBackend& backend, const SnapshotQuery& filter) {
+  return run_on_calling_thread([&] { return backend.query_blocking(filter); });
+}
+PyResult<bool> sqlite_delete(const SqliteBackend& backend, std::string id) {
+  return run_on_calling_thread([&] { return backend.delete_blocking(id); });
+}
+PyResult<bool> sqlite_health_check(const SqliteBackend& backend) {
+  return run_on_calling_thread([&] { return backend.health_check_blocking(); });
+}
+
+// lakeFS's operations, each run on GlobalRuntime.
+PyResult<std::string> lakefs_save(const LakeFSBackend& backend, const Snapshot& snapshot) {
   return block_on_global(backend.save(snapshot));
 }
-template <class Backend>
-PyResult<std::string> save_decision(const Backend& backend, const DecisionSnapshot& decision) {
+PyResult<std::string> lakefs_save_decision(const LakeFSBackend& backend, const DecisionSnapshot& decision) {
   return block_on_global(backend.save_decision(decision));
 }
-template <class Backend>
-PyResult<Snapshot> load(const Backend& backend, std::string snapshot_id) {
+PyResult<Snapshot> lakefs_load(const LakeFSBackend& backend, std::string snapshot_id) {
   return block_on_global(backend.load(std::move(snapshot_id)));
 }
-template <class Backend>
-PyResult<DecisionSnapshot> load_decision(const Backend& backend, std::string decision_id) {
+PyResult<DecisionSnapshot> lakefs_load_decision(const LakeFSBackend& backend, std::string decision_id) {
   return block_on_global(backend.load_decision(std::move(decision_id)));
 }
-template <class Backend>
-PyResult<bool> delete_snapshot(const Backend& backend, std::string id) {
+PyResult<bool> lakefs_delete(const LakeFSBackend& backend, std::string id) {
   return block_on_global(backend.delete_(std::move(id)));
 }
-template <class Backend>
-PyResult<bool> health_check(const Backend& backend) {
-  return block_on_global(backend.health_check());
-}
-PyResult<std::vector<Snapshot>> query(const SqliteBackend& backend, const SnapshotQuery& filter) {
-  return block_on_global(backend.query(filter));
-}
+PyResult<bool> lakefs_health_check(const LakeFSBackend& backend) { return block_on_global(backend.health_check()); }
 
 const char* sqlite_repr(const SqliteBackend&) { return "SqliteBackend()"; }
 
@@ -81,13 +94,13 @@ PyObject* ClassInfo<SqliteBackend>::tp_new(PyTypeObject* t, PyObject* a, PyObjec
 PyMethodDef* ClassInfo<SqliteBackend>::methods() {
   static PyMethodDef table[] = {
       {"in_memory", &sqlite_in_memory, METH_CLASS | METH_NOARGS, "in_memory($cls)\n--\n\n"},
-      method<"save", &save<SqliteBackend>, "snapshot">(),
-      method<"save_decision", &save_decision<SqliteBackend>, "decision">(),
-      method<"load", &load<SqliteBackend>, "snapshot_id">(),
-      method<"load_decision", &load_decision<SqliteBackend>, "decision_id">(),
-      method<"query", &query, "query">(),
-      method<"delete", &delete_snapshot<SqliteBackend>, "id">(),
-      method<"health_check", &health_check<SqliteBackend>>(),
+      method<"save", &sqlite_save, "snapshot">(),
+      method<"save_decision", &sqlite_save_decision, "decision">(),
+      method<"load", &sqlite_load, "snapshot_id">(),
+      method<"load_decision", &sqlite_load_decision, "decision_id">(),
+      method<"query", &sqlite_query, "query">(),
+      method<"delete", &sqlite_delete, "id">(),
+      method<"health_check", &sqlite_health_check>(),
       end_of_methods()};
   return table;
 }
@@ -99,12 +112,12 @@ PyObject* ClassInfo<LakeFSBackend>::tp_new(PyTypeObject* t, PyObject* a, PyObjec
 }
 PyMethodDef* ClassInfo<LakeFSBackend>::methods() {
   static PyMethodDef table[] = {
-      method<"save", &save<LakeFSBackend>, "snapshot">(),
-      method<"save_decision", &save_decision<LakeFSBackend>, "decision">(),
-      method<"load", &load<LakeFSBackend>, "id">(),
-      method<"load_decision", &load_decision<LakeFSBackend>, "id">(),
-      method<"delete", &delete_snapshot<LakeFSBackend>, "id">(),
-      method<"health_check", &health_check<LakeFSBackend>>(),
+      method<"save", &lakefs_save, "snapshot">(),
+      method<"save_decision", &lakefs_save_decision, "decision">(),
+      method<"load", &lakefs_load, "id">(),
+      method<"load_decision", &lakefs_load_decision, "id">(),
+      method<"delete", &lakefs_delete, "id">(),
+      method<"health_check", &lakefs_health_check>(),
       method<"flush", &lakefs_flush>(),
       end_of_methods()};
   return table;

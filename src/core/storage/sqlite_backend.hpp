@@ -5,7 +5,10 @@
 //
 // Opening runs on the calling thread. Every operation runs its statements on
 // the runtime's blocking pool, holding the connection lock for the whole
-// sequence, so the worker threads never wait on SQLite.
+// sequence, so the worker threads never wait on SQLite. Each also has a
+// blocking form that runs it on the calling thread, for callers that would
+// only wait for the task (every call from Python): same statements, results
+// and error texts, without a task's frames and hand-offs.
 //
 // A SqliteBackend is only a handle on its connection holder: copies share the
 // connection, its lock and its rows (an in-memory database included).
@@ -42,6 +45,15 @@ class SqliteBackend final : public StorageBackend {
   // A WAL checkpoint; the count is the number of rows, commit_id is absent.
   StorageTask<FlushResult> flush() const override;
   StorageTask<bool> health_check() const override;
+
+  StorageResult<std::string> save_blocking(const records::Snapshot& snapshot) const;
+  StorageResult<std::string> save_decision_blocking(const records::DecisionSnapshot& decision) const;
+  StorageResult<records::Snapshot> load_blocking(const std::string& snapshot_id) const;
+  StorageResult<records::DecisionSnapshot> load_decision_blocking(const std::string& decision_id) const;
+  StorageResult<std::vector<records::Snapshot>> query_blocking(const records::SnapshotQuery& query) const;
+  StorageResult<bool> delete_blocking(const std::string& snapshot_id) const;
+  StorageResult<FlushResult> flush_blocking() const;
+  StorageResult<bool> health_check_blocking() const;
 
  private:
   std::shared_ptr<SqliteConnection> connection_;
