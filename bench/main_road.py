@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The main road: what users do most, module against what they would write instead.
 
-  python bench/main_road.py [--rounds N] [--bench-binary PATH]
+  python bench/main_road.py [--rounds N] [--bench-binary PATH] [--only ROW ...]
 
 Every row times the module and its plain-Python counterpart in this one
 process, alternating round by round, and keeps the best round of each; the
@@ -333,21 +333,29 @@ def shown(seconds, unit):
     return f"{seconds * (1e3 if unit == 'ms' else 1e6):.2f} {unit}"
 
 
+ROW_NAMES = ("query", "load", "input", "sanitize", "health", "save", "reader")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rounds", type=int, default=5, help="rounds per row; the best of each side is kept")
     parser.add_argument("--bench-binary", help="records_json_bench to run (default: newest under build*/bench)")
+    parser.add_argument("--only", nargs="+", choices=ROW_NAMES, help="the rows to run (default: all)")
     args = parser.parse_args()
     qa.init()
-    rng = random.Random(2024)
     folder = Path(tempfile.mkdtemp(prefix="quillmere-road-"))
-    rows = [query_row(folder, rng), load_row(folder, rng), input_row(rng), sanitize_row(rng), health_row(folder),
-            save_row(rng)]
-    binary = find_bench_binary(args.bench_binary)
-    if binary:
-        rows.append(ReaderRow(binary))
-    else:
-        print("(no records_json_bench under build*/bench: the reader row is left out)")
+    makers = {
+        "query": lambda rng: query_row(folder, rng), "load": lambda rng: load_row(folder, rng), "input": input_row,
+        "sanitize": sanitize_row, "health": lambda rng: health_row(folder), "save": save_row,
+    }
+    # Each row has its own seeded generator, so a row's data is the same whichever rows run.
+    rows = [makers[name](random.Random(f"{name}-2024")) for name in makers if not args.only or name in args.only]
+    if not args.only or "reader" in args.only:
+        binary = find_bench_binary(args.bench_binary)
+        if binary:
+            rows.append(ReaderRow(binary))
+        else:
+            print("(no records_json_bench under build*/bench: the reader row is left out)")
 
     print(f"{'operation (from Python)':<76} {'module':>10} {'reference':>10} {'ratio':>7} {'goal':>6}")
     for row in rows:
