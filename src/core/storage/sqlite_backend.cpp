@@ -126,7 +126,7 @@ StorageResult<records::DecisionSnapshot> SqliteBackend::load_decision_blocking(c
 }
 
 StorageResult<std::vector<records::Snapshot>> SqliteBackend::query_blocking(const records::SnapshotQuery& query) const {
-  auto body = [&query](sqlite3* db, StatementCache&) { return select_snapshots(db, query); };
+  auto body = [&query](sqlite3* db, StatementCache& statements) { return select_snapshots(db, statements, query); };
   return run_here<std::vector<records::Snapshot>>(*connection_, body);
 }
 

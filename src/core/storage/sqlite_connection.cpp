@@ -18,15 +18,6 @@ constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_O
 // How long a statement retries on a database that another connection has locked.
 constexpr int kBusyTimeoutMs = 5000;
 
-// SQLite's default page cache (2 MB) is smaller than a database of a few
-// thousand decisions, so every query would read every page again from the
-// file. Up to 64 MB of pages stay cached per connection; the memory is taken
-// only as pages are read. Both settings change only speed, so a connection
-// on which they cannot be set works as before.
-void enlarge_page_cache(sqlite3* db) {
-  sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
-}
-
 }  // namespace
 
 Result<std::shared_ptr<SqliteConnection>, StorageError> SqliteConnection::open(std::string_view path) {
@@ -51,7 +42,6 @@ Result<std::shared_ptr<SqliteConnection>, StorageError> SqliteConnection::open_w
     sqlite3_close_v2(db);  // SQLite hands back a handle even when opening fails
     return fail(StorageError::connection(std::string(open_failure) + text));
   }
-  enlarge_page_cache(db);
   std::shared_ptr<SqliteConnection> holder(new SqliteConnection(db));
   {
     std::lock_guard lock(holder->mutex_);

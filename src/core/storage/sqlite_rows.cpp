@@ -85,7 +85,10 @@ StorageResult<records::Snapshot> select_snapshot(StatementCache& statements, con
   return parse_row(*data_json);
 }
 
-StorageResult<std::vector<records::Snapshot>> select_snapshots(sqlite3* db, const records::SnapshotQuery& query) {
+StorageResult<std::vector<records::Snapshot>> select_snapshots(sqlite3* db, StatementCache& statements,
+                                                              const records::SnapshotQuery& query) {
+  // Only speed depends on it, so a query runs on even where it cannot be set.
+  if (auto widen = statements.take(FixedStatement::WidenPageCache)) (void)widen->statement().step();
   const QuerySql sql = build_query_sql(query);
   auto statement = Statement::prepare(db, sql.sql);
   // The payload repeats the kind's own words in front of SQLite's text, so the

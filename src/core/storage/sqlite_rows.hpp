@@ -38,7 +38,8 @@ StorageResult<SnapshotRow> decision_row(const records::DecisionSnapshot& decisio
 // Writes the row, replacing any row with its id; gives the id.
 StorageResult<std::string> insert_snapshot(StatementCache& statements, const SnapshotRow& row);
 StorageResult<records::Snapshot> select_snapshot(StatementCache& statements, const std::string& snapshot_id);
-StorageResult<std::vector<records::Snapshot>> select_snapshots(sqlite3* db, const records::SnapshotQuery& query);
+StorageResult<std::vector<records::Snapshot>> select_snapshots(sqlite3* db, StatementCache& statements,
+                                                              const records::SnapshotQuery& query);
 StorageResult<bool> delete_snapshot(sqlite3* db, StatementCache& statements, const std::string& snapshot_id);
 StorageResult<FlushResult> checkpoint(StatementCache& statements);
 StorageResult<bool> check_health(StatementCache& statements);

@@ -39,6 +39,12 @@ inline constexpr std::string_view kDeleteSnapshot = "DELETE FROM snapshots WHERE
 inline constexpr std::string_view kCheckpoint = "PRAGMA wal_checkpoint(TRUNCATE)";
 inline constexpr std::string_view kCountSnapshots = "SELECT COUNT(*) FROM snapshots";
 inline constexpr std::string_view kHealthCheck = "SELECT 1";
+// SQLite's default page cache (2 MB) is smaller than a database of a few
+// thousand decisions, so every query would read every page again from the
+// file. A connection that queries keeps up to 64 MB of pages; one that only
+// saves and loads by id stays at the default, since growing the cache costs
+// a fresh page of memory for every page written.
+inline constexpr std::string_view kWidenPageCache = "PRAGMA cache_size = -65536";
 
 // WAL journal, foreign keys, the table and its index, in that order; all are
 // idempotent, so reopening a database keeps its rows.

@@ -14,6 +14,7 @@ std::string_view text_of(FixedStatement which) {
     case FixedStatement::Checkpoint: return kCheckpoint;
     case FixedStatement::Count: return kCountSnapshots;
     case FixedStatement::HealthCheck: return kHealthCheck;
+    case FixedStatement::WidenPageCache: return kWidenPageCache;
   }
   return kHealthCheck;
 }

@@ -20,7 +20,7 @@ struct sqlite3;
 
 namespace quillmere::storage {
 
-enum class FixedStatement { Insert, SelectById, Delete, Checkpoint, Count, HealthCheck };
+enum class FixedStatement { Insert, SelectById, Delete, Checkpoint, Count, HealthCheck, WidenPageCache };
 
 class StatementLease {
  public:
@@ -49,7 +49,7 @@ class StatementCache {
   void clear();
 
  private:
-  static constexpr std::size_t kCount = static_cast<std::size_t>(FixedStatement::HealthCheck) + 1;
+  static constexpr std::size_t kCount = static_cast<std::size_t>(FixedStatement::WidenPageCache) + 1;
 
   sqlite3* db_;
   std::array<std::optional<Statement>, kCount> statements_;
