@@ -70,8 +70,8 @@ bool read_list(Reader& in, std::vector<T>& out, const T& blank, Read read) {
 }
 
 // A repeated key keeps its last value.
-template <class V, class Read>
-bool read_map(Reader& in, std::map<std::string, V, std::less<>>& out, Read read) {
+template <class V, class Order, class Read>
+bool read_map(Reader& in, std::map<std::string, V, Order>& out, Read read) {
   int c = in.peek_token();
   if (c == Reader::kEnd) return in.fail_at_peek("EOF while parsing a value");
   if (c != '{') return in.invalid_type("a map");

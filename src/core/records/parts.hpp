@@ -16,7 +16,7 @@
 namespace quillmere::records {
 
 template <class T>
-using Map = std::map<std::string, T, std::less<>>;
+using Map = std::map<std::string, T, json::KeyOrder>;
 
 inline constexpr const char* kPartSchemaVersion = "1.0";
 
