@@ -182,6 +182,8 @@ PyResult<json::Value> list_from_py(PyObject* list, int depth) {
   if (depth >= records::kMaxValueLevels) return refuse_depth();
   json::Array result;
   Py_ssize_t length_at_start = PyList_Size(list);
+  // The list's own length (not a __len__ that could lie), so at most what it holds.
+  if (length_at_start > 0) result.reserve(static_cast<size_t>(length_at_start));
   for (Py_ssize_t i = 0; i < length_at_start && i < PyList_Size(list); ++i) {
     Ref item = Ref::borrow(PyList_GetItem(list, i));
     if (!item) return raise_from_interpreter();
