@@ -73,6 +73,7 @@ StorageResult<std::string> insert_snapshot(StatementCache& statements, const Sna
 
 StorageResult<records::Snapshot> select_snapshot(StatementCache& statements, const std::string& snapshot_id) {
   constexpr std::string_view kContext = "Failed to query snapshot: ";
+  statements.widen_page_cache_once();
   auto lease = statements.take(FixedStatement::SelectById);
   if (!lease) return fail(connection_error(kContext, lease.error()));
   Statement& statement = lease->statement();
@@ -87,8 +88,7 @@ StorageResult<records::Snapshot> select_snapshot(StatementCache& statements, con
 
 StorageResult<std::vector<records::Snapshot>> select_snapshots(sqlite3* db, StatementCache& statements,
                                                               const records::SnapshotQuery& query) {
-  // Only speed depends on it, so a query runs on even where it cannot be set.
-  if (auto widen = statements.take(FixedStatement::WidenPageCache)) (void)widen->statement().step();
+  statements.widen_page_cache_once();
   const QuerySql sql = build_query_sql(query);
   auto statement = Statement::prepare(db, sql.sql);
   // The payload repeats the kind's own words in front of SQLite's text, so the

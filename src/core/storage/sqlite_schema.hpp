@@ -40,10 +40,11 @@ inline constexpr std::string_view kCheckpoint = "PRAGMA wal_checkpoint(TRUNCATE)
 inline constexpr std::string_view kCountSnapshots = "SELECT COUNT(*) FROM snapshots";
 inline constexpr std::string_view kHealthCheck = "SELECT 1";
 // SQLite's default page cache (2 MB) is smaller than a database of a few
-// thousand decisions, so every query would read every page again from the
-// file. A connection that queries keeps up to 64 MB of pages; one that only
-// saves and loads by id stays at the default, since growing the cache costs
-// a fresh page of memory for every page written.
+// thousand decisions, so every query, and loads by id spread over it, would
+// read pages again from the file. A connection that reads keeps up to 64 MB
+// of pages; one that only writes stays at the default, which recycles its
+// pages, where growing the cache would cost fresh memory for each page written.
+// (Kept as a literal: it is run as a NUL-terminated text.)
 inline constexpr std::string_view kWidenPageCache = "PRAGMA cache_size = -65536";
 
 // WAL journal, foreign keys, the table and its index, in that order; all are

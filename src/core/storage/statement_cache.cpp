@@ -1,5 +1,7 @@
 #include "storage/statement_cache.hpp"
 
+#include <sqlite3.h>
+
 #include "storage/sqlite_schema.hpp"
 
 namespace quillmere::storage {
@@ -14,7 +16,6 @@ std::string_view text_of(FixedStatement which) {
     case FixedStatement::Checkpoint: return kCheckpoint;
     case FixedStatement::Count: return kCountSnapshots;
     case FixedStatement::HealthCheck: return kHealthCheck;
-    case FixedStatement::WidenPageCache: return kWidenPageCache;
   }
   return kHealthCheck;
 }
@@ -29,6 +30,12 @@ Result<StatementLease, std::string> StatementCache::take(FixedStatement which) {
     slot.emplace(std::move(*prepared));
   }
   return StatementLease(*slot);
+}
+
+void StatementCache::widen_page_cache_once() {
+  if (page_cache_widened_) return;
+  page_cache_widened_ = true;
+  sqlite3_exec(db_, kWidenPageCache.data(), nullptr, nullptr, nullptr);
 }
 
 void StatementCache::clear() {

@@ -20,7 +20,7 @@ struct sqlite3;
 
 namespace quillmere::storage {
 
-enum class FixedStatement { Insert, SelectById, Delete, Checkpoint, Count, HealthCheck, WidenPageCache };
+enum class FixedStatement { Insert, SelectById, Delete, Checkpoint, Count, HealthCheck };
 
 class StatementLease {
  public:
@@ -48,11 +48,16 @@ class StatementCache {
   // Finalizes every statement, as closing the connection needs.
   void clear();
 
+  // Called before each read; the first widens the connection's page cache
+  // (see kWidenPageCache). Only speed depends on it, so a failure is ignored.
+  void widen_page_cache_once();
+
  private:
-  static constexpr std::size_t kCount = static_cast<std::size_t>(FixedStatement::WidenPageCache) + 1;
+  static constexpr std::size_t kCount = static_cast<std::size_t>(FixedStatement::HealthCheck) + 1;
 
   sqlite3* db_;
   std::array<std::optional<Statement>, kCount> statements_;
+  bool page_cache_widened_ = false;
 };
 
 }  // namespace quillmere::storage
