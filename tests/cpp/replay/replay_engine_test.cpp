@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 
 #include "replay_fixture.hpp"
@@ -34,7 +35,11 @@ TEST_F(ReplayEngineTest, WithoutExecutorHandsBackRecordedOutputAndTime) {
 TEST_F(ReplayEngineTest, WithoutRecordedTimeTheLoadIsTimedBeforeThePause) {
   source->put("fast", decision_with_output("yes", std::nullopt));
   source->put("slow", decision_with_output("yes", std::nullopt), 30ms);
-  EXPECT_EQ(run(plain.replay("fast", ReplayMode::Strict))->execution_time_ms, 0.0);
+  // Were the millisecond's pause timed too, every replay would show at least 1;
+  // the fastest of a few shows 0 even on a loaded machine.
+  double fastest = 1e9;
+  for (int i = 0; i < 5; ++i) fastest = std::min(fastest, run(plain.replay("fast", ReplayMode::Strict))->execution_time_ms);
+  EXPECT_EQ(fastest, 0.0);
   double slow = run(plain.replay("slow", ReplayMode::Strict))->execution_time_ms;
   EXPECT_GE(slow, 30.0);
   EXPECT_EQ(slow, static_cast<double>(static_cast<int64_t>(slow)));  // whole milliseconds
