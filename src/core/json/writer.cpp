@@ -1,6 +1,8 @@
 #include "json/writer.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "json/byte_scan.hpp"
@@ -30,6 +32,36 @@ size_t write_escape(char* p, unsigned char c) {
   }
 }
 
+// Copies the bytes from `p` that stand as they are to `o`; returns how many.
+// The scan's sixteen-byte blocks are stored whole (past the run, too: the
+// caller's room for the worst case holds them), which spares a copy call per
+// run, since most runs are short.
+size_t copy_plain_run(const char* p, const char* end, char* o) {
+  const char* const start = p;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 16) {
+      detail::Bytes16 v;
+      std::memcpy(&v, p, 16);
+      std::memcpy(o, &v, 16);
+      auto stop = (v < 0x20) | (v == '"') | (v == '\\');
+      uint64_t halves[2];
+      std::memcpy(halves, &stop, 16);
+      if (halves[0] | halves[1]) {
+        size_t lane = halves[0] ? std::countr_zero(halves[0]) / 8 : 8 + std::countr_zero(halves[1]) / 8;
+        return static_cast<size_t>(p - start) + lane;
+      }
+      p += 16;
+      o += 16;
+    }
+  }
+  while (p < end) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == '"' || c == '\\') break;
+    *o++ = *p++;
+  }
+  return static_cast<size_t>(p - start);
+}
+
 // Escapes one piece straight into the buffer: room for the worst case (every
 // byte a six-byte escape) is made without filling it, then cut to fit.
 void append_escaped(std::string& out, std::string_view piece) {
@@ -38,10 +70,8 @@ void append_escaped(std::string& out, std::string_view piece) {
     char* o = buffer + old_size;
     const char* p = piece.data();
     const char* end = p + piece.size();
-    unsigned char seen = 0;
     while (p < end) {
-      size_t run = plain_run(p, end, seen);
-      std::memcpy(o, p, run);
+      size_t run = copy_plain_run(p, end, o);
       o += run;
       p += run;
       if (p == end) break;
