@@ -1,6 +1,7 @@
-// Throughput of the SQLite backend through the core, as a bridged Python call
-// sees it: each operation is handed to the runtime with block_on, runs its
-// statements on a blocking thread and comes back.
+// Throughput of the SQLite backend through the core: each operation as a task
+// handed to the runtime with block_on (as the buffered backend and the replay
+// engine run it), and saves also in the blocking form that calls from Python
+// use, on the calling thread.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -72,6 +73,21 @@ void BM_SaveDecision(benchmark::State& state, bool on_file) {
 }
 BENCHMARK_CAPTURE(BM_SaveDecision, in_memory, false)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SaveDecision, file_wal, true)->UseRealTime();
+
+void BM_SaveDecisionBlocking(benchmark::State& state, bool on_file) {
+  TempFile temp;
+  SqliteBackend backend = std::move(*(on_file ? SqliteBackend::open(temp.path()) : SqliteBackend::in_memory()));
+  auto d = sample_decision(0);
+  for (auto _ : state) {
+    d.metadata.snapshot_id = new_uuid_v4();
+    auto saved = backend.save_decision_blocking(d);
+    if (!saved) std::abort();
+    benchmark::DoNotOptimize(saved);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_SaveDecisionBlocking, in_memory, false)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SaveDecisionBlocking, file_wal, true)->UseRealTime();
 
 // 10,000 stored decisions, queried whole and through the content filters.
 class TenThousand : public benchmark::Fixture {
