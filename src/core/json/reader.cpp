@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <fast_float/fast_float.h>
@@ -17,6 +18,7 @@ namespace {
 inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 constexpr size_t kFirstArrayCapacity = 4;
+constexpr size_t kScratchReserve = 64 * 1024;
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -193,45 +195,106 @@ bool Reader::read_escape(bool decode) {
 }
 
 bool Reader::scan_string(bool decode, std::string_view& out) {
-  const size_t start = pos_;
-  size_t run = pos_;  // first byte not yet copied into scratch_
+  const char* const begin = data_ + pos_;
+  const char* const end = data_ + size_;
+  const auto* const uend = reinterpret_cast<const unsigned char*>(end);
+  const char* p = begin;
+  const char* run = begin;      // first byte not yet copied into scratch_
+  const char* checked = begin;  // the bytes before it are known to be well-formed UTF-8
   bool escaped = false;
-  unsigned char seen = 0;  // a byte >= 0x80 among them: the text needs a UTF-8 check
+  // Escapes are ASCII, so checking the raw text checks the decoded one. A
+  // malformed sequence is reported after the closing quote, so that errors
+  // of the string's syntax come first, as they would in a second pass.
+  bool malformed = false;
   for (;;) {
-    pos_ += plain_run(data_ + pos_, data_ + size_, seen);
-    if (pos_ == size_) return fail_here("EOF while parsing a string");
-    char c = data_[pos_];
+    detail::ChunkMasks m;
+    if (end - p >= 16) {
+      m = detail::chunk_masks(p);
+    } else {
+      // The last bytes of the input, padded with zeros: a zero stops the run
+      // where the input ends.
+      char tail[16] = {};
+      std::memcpy(tail, p, static_cast<size_t>(end - p));
+      m = detail::chunk_masks(tail);
+    }
+    // Multi-byte sequences that start before the stop (all of a sequence
+    // is 0x80 and above, so a well-formed one never reaches past it).
+    uint32_t high = m.high & (m.stop ? (m.stop & (0u - m.stop)) - 1 : 0xffffu);
+    if (high && !malformed) {
+      if (checked > p) high &= ~0u << (checked - p);
+      while (high) {
+        const auto* q = reinterpret_cast<const unsigned char*>(p) + std::countr_zero(high);
+        const size_t length = utf8_sequence_length(q, uend);
+        if (length == 0) {
+          malformed = true;
+          break;
+        }
+        checked = reinterpret_cast<const char*>(q) + length;
+        high &= ~0u << (checked - p);  // at most 15 + 4 bits
+      }
+    }
+    if (!m.stop) {
+      p += 16;
+      continue;
+    }
+    p += std::countr_zero(m.stop);
+    if (p == end) {
+      pos_ = size_;
+      return fail_here("EOF while parsing a string");
+    }
+    const char c = *p;
     if (c == '"') {
-      std::string_view raw(data_ + start, pos_ - start);
-      ++pos_;
-      // Escapes are ASCII, so checking the raw text checks the decoded one.
-      if ((seen & 0x80) && !is_valid_utf8(raw)) return fail_here("invalid unicode code point");
+      pos_ = static_cast<size_t>(p + 1 - data_);
+      if (malformed) return fail_here("invalid unicode code point");
       if (!decode) return true;
       if (!escaped) {
-        out = raw;
+        out = std::string_view(begin, static_cast<size_t>(p - begin));
       } else {
-        scratch_.append(data_ + run, pos_ - 1 - run);
+        scratch_.append(run, static_cast<size_t>(p - run));
         out = scratch_;
       }
       return true;
     }
     if (c == '\\') {
       if (decode) {
-        if (!escaped) scratch_.clear();
-        scratch_.append(data_ + run, pos_ - run);
+        if (!escaped) {
+          scratch_.clear();
+          // Room for the rest of the input (a bound of the decoded text),
+          // within reason, spares the reallocations of a growing text.
+          scratch_.reserve(std::min<size_t>(static_cast<size_t>(end - begin), kScratchReserve));
+        }
+        scratch_.append(run, static_cast<size_t>(p - run));
       }
       escaped = true;
-      ++pos_;
+      // The escapes of prose, here; \u and the errors in read_escape.
+      if (end - p >= 2) {
+        char simple = 0;
+        switch (p[1]) {
+          case '"': simple = '"'; break;
+          case '\\': simple = '\\'; break;
+          case 'n': simple = '\n'; break;
+          case 't': simple = '\t'; break;
+          case 'r': simple = '\r'; break;
+          case '/': simple = '/'; break;
+          default: break;
+        }
+        if (simple) {
+          if (decode) scratch_ += simple;
+          p += 2;
+          run = p;
+          continue;
+        }
+      }
+      pos_ = static_cast<size_t>(p + 1 - data_);
       if (!read_escape(decode)) return false;
-      run = pos_;
+      p = data_ + pos_;
+      run = p;
       continue;
     }
-    ++pos_;
+    pos_ = static_cast<size_t>(p + 1 - data_);
     return fail_here("control character (\\u0000-\\u001F) found while parsing a string");
   }
 }
-
-bool Reader::read_string_body(std::string_view& out) { return scan_string(true, out); }
 
 bool Reader::skip_string_body() {
   std::string_view unused;

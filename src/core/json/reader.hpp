@@ -9,12 +9,14 @@
 // (wrong kind, missing field, bad UUID ...) are raised unplaced and placed by
 // the innermost value reader that returns them, at the offset where that
 // reader stopped, so that a message points just behind the offending value.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "json/byte_scan.hpp"
 #include "json/read_error.hpp"
 #include "json/value.hpp"
 #include "util/result.hpp"
@@ -80,7 +82,22 @@ class Reader {
   bool read_ident(std::string_view rest);
   // A string's contents after its opening quote, escapes decoded and checked
   // to be valid UTF-8. The view lives until the next string is read.
-  bool read_string_body(std::string_view& out);
+  bool read_string_body(std::string_view& out) {
+    // Most strings (keys, names, short values) are plain ASCII that ends
+    // within the next sixteen bytes: one chunk test reads them.
+    if (size_ - pos_ >= 16) {
+      const detail::ChunkMasks m = detail::chunk_masks(data_ + pos_);
+      if (m.stop) {
+        const size_t length = static_cast<size_t>(std::countr_zero(m.stop));
+        if (data_[pos_ + length] == '"' && !(m.high & ((m.stop & (0u - m.stop)) - 1))) {
+          out = std::string_view(data_ + pos_, length);
+          pos_ += length + 1;
+          return true;
+        }
+      }
+    }
+    return scan_string(true, out);
+  }
   // A number starting at '-' or a digit.
   bool read_number(Number& out);
   // Any JSON value; arrays and objects take from the nesting budget.
