@@ -312,6 +312,8 @@ bool Reader::read_number(Number& out) {
   char first = data_[pos_++];
   uint64_t significand = 0;
   bool is_float = false;
+  bool overflowed = false;  // an integer that outgrew 64 bits
+  bool fraction_or_exponent = false;
   if (first == '0') {
     if (is_digit(peek())) return fail_at_peek("invalid number");
   } else if (first >= '1' && first <= '9') {
@@ -319,7 +321,7 @@ bool Reader::read_number(Number& out) {
     while (is_digit(peek())) {
       uint64_t digit = static_cast<uint64_t>(data_[pos_] - '0');
       // Past 64 bits the integer is read as a float.
-      if (!is_float && significand > (std::numeric_limits<uint64_t>::max() - digit) / 10) is_float = true;
+      if (!is_float && significand > (std::numeric_limits<uint64_t>::max() - digit) / 10) is_float = overflowed = true;
       if (!is_float) significand = significand * 10 + digit;
       ++pos_;
     }
@@ -330,7 +332,7 @@ bool Reader::read_number(Number& out) {
     ++pos_;
     if (!is_digit(peek())) return fail_at_peek(pos_ < size_ ? "invalid number" : "EOF while parsing a value");
     while (is_digit(peek())) ++pos_;
-    is_float = true;
+    is_float = fraction_or_exponent = true;
   }
   if (peek() == 'e' || peek() == 'E') {
     ++pos_;
@@ -338,12 +340,11 @@ bool Reader::read_number(Number& out) {
     if (pos_ == size_) return fail_here("EOF while parsing a value");
     if (!is_digit(data_[pos_++])) return fail_here("invalid number");
     while (is_digit(peek())) ++pos_;
-    is_float = true;
+    is_float = fraction_or_exponent = true;
   }
   out.text = std::string_view(data_ + start, pos_ - start);
   // Only an integer that outgrew 64 bits leaves its digits unconsumed by `significand`.
-  const bool too_long = is_float && out.text.find_first_of(".eE") == std::string_view::npos;
-  out.wide_integer = too_long;
+  out.wide_integer = overflowed && !fraction_or_exponent;
   if (!is_float) {
     if (!negative) {
       out.kind = Number::Kind::U64;
@@ -533,7 +534,7 @@ bool Reader::read_value(Value& out) {
       eat();
       std::string_view text;
       if (!read_string_body(text)) return false;
-      out = std::string(text);
+      out.storage().emplace<std::string>(text);
       return true;
     }
     case '[': {
@@ -564,11 +565,10 @@ bool Reader::read_value(Value& out) {
         std::string_view key_view;
         int r = next_key(first, key_view);
         if (r <= 0) { ok = r == 0; break; }
-        std::string key(key_view);
-        Value member;
-        if (!expect_colon() || !read_value(member)) { ok = false; break; }
-        // A repeated key keeps its last value.
-        object.insert_or_assign(object.end(), std::move(key), std::move(member));
+        // The key is copied before the value is read (the view may not
+        // outlive the next string); a repeated key keeps its last value.
+        auto member = object.try_emplace(object.end(), std::string(key_view));
+        if (!expect_colon() || !read_value(member->second)) { ok = false; break; }
       }
       leave();
       if (!end_object(ok)) return place_error(), false;
