@@ -419,12 +419,12 @@ int Reader::before_member(char close, bool& first, int& c) {
   return 1;
 }
 
-int Reader::next_element(bool& first) {
+int Reader::next_element_slow(bool& first) {
   int c;
   return before_member(']', first, c);
 }
 
-int Reader::next_key(bool& first, std::string_view& key) {
+int Reader::next_key_slow(bool& first, std::string_view& key) {
   int c;
   int r = before_member('}', first, c);
   if (r <= 0) return r;
@@ -433,7 +433,7 @@ int Reader::next_key(bool& first, std::string_view& key) {
   return read_string_body(key) ? 1 : -1;
 }
 
-bool Reader::expect_colon() {
+bool Reader::expect_colon_slow() {
   int c = peek_token();
   if (c == ':') {
     eat();
@@ -442,7 +442,7 @@ bool Reader::expect_colon() {
   return fail_at_peek(c == kEnd ? "EOF while parsing an object" : "expected `:`");
 }
 
-bool Reader::end_array(bool body_ok) {
+bool Reader::end_array_slow(bool body_ok) {
   int c = peek_token();
   if (!body_ok) {
     if (c == ']') {
@@ -463,7 +463,7 @@ bool Reader::end_array(bool body_ok) {
   }
 }
 
-bool Reader::end_object(bool body_ok) {
+bool Reader::end_object_slow(bool body_ok) {
   int c = peek_token();
   if (!body_ok) {
     if (c == '}') eat();

@@ -107,15 +107,52 @@ class Reader {
 
   // Inside an array: 1 when an element follows, 0 at the closing bracket
   // (left unread), -1 on error. `first` starts true for each array.
-  int next_element(bool& first);
+  int next_element(bool& first) {
+    // The compact text the writer makes: the value right after `[` or `,`.
+    if (pos_ + 1 < size_) {
+      const char c = data_[pos_];
+      if (first ? c != ']' && !is_space(c) : c == ',' && data_[pos_ + 1] != ']' && !is_space(data_[pos_ + 1])) {
+        pos_ += !first;
+        first = false;
+        return 1;
+      }
+    }
+    return next_element_slow(first);
+  }
   // Inside an object: 1 with the next key read (a view as from
   // read_string_body), 0 at the closing brace (left unread), -1 on error.
-  int next_key(bool& first, std::string_view& key);
-  bool expect_colon();
+  int next_key(bool& first, std::string_view& key) {
+    // The compact text the writer makes: the key right after `{` or `,`.
+    if (pos_ + 1 < size_ && (first ? data_[pos_] == '"' : data_[pos_] == ',' && data_[pos_ + 1] == '"')) {
+      pos_ += first ? 1 : 2;
+      first = false;
+      return read_string_body(key) ? 1 : -1;
+    }
+    return next_key_slow(first, key);
+  }
+  bool expect_colon() {
+    if (pos_ < size_ && data_[pos_] == ':') {
+      ++pos_;
+      return true;
+    }
+    return expect_colon_slow();
+  }
   // The closing bracket or brace after the members. When the body failed
   // they only move past it, so that an unplaced error lands behind it.
-  bool end_array(bool body_ok);
-  bool end_object(bool body_ok);
+  bool end_array(bool body_ok) {
+    if (body_ok && pos_ < size_ && data_[pos_] == ']') {
+      ++pos_;
+      return true;
+    }
+    return end_array_slow(body_ok);
+  }
+  bool end_object(bool body_ok) {
+    if (body_ok && pos_ < size_ && data_[pos_] == '}') {
+      ++pos_;
+      return true;
+    }
+    return end_object_slow(body_ok);
+  }
   // Only whitespace may follow the document.
   bool end_document();
 
@@ -124,7 +161,13 @@ class Reader {
   bool invalid_type(std::string_view expected);
 
  private:
+  static bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
   int before_member(char close, bool& first, int& c);
+  int next_element_slow(bool& first);
+  int next_key_slow(bool& first, std::string_view& key);
+  bool expect_colon_slow();
+  bool end_array_slow(bool body_ok);
+  bool end_object_slow(bool body_ok);
   bool read_escape(bool decode);
   bool read_hex4(uint16_t& out);
   bool skip_string_body();
