@@ -302,50 +302,63 @@ bool Reader::skip_string_body() {
 }
 
 bool Reader::read_number(Number& out) {
-  const size_t start = pos_;
-  bool negative = false;
-  if (data_[pos_] == '-') {
-    negative = true;
-    ++pos_;
-  }
-  if (pos_ == size_) return fail_here("EOF while parsing a value");
-  char first = data_[pos_++];
+  const char* const begin = data_ + pos_;
+  const char* const end = data_ + size_;
+  const char* p = begin;
+  // Errors are placed as before the pointer moved to a local: `at` is the
+  // reader's offset when the error is raised.
+  auto fail_at = [&](const char* at, std::string_view message) {
+    pos_ = static_cast<size_t>(at - data_);
+    return fail_here(message);
+  };
+  auto fail_at_next = [&](const char* at, std::string_view message) {
+    pos_ = static_cast<size_t>(at - data_);
+    return fail_at_peek(message);
+  };
+  auto digit_at = [&](const char* q) { return q < end && is_digit(*q); };
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  if (p == end) return fail_at(p, "EOF while parsing a value");
+  const char first = *p++;
   uint64_t significand = 0;
-  bool is_float = false;
   bool overflowed = false;  // an integer that outgrew 64 bits
-  bool fraction_or_exponent = false;
   if (first == '0') {
-    if (is_digit(peek())) return fail_at_peek("invalid number");
+    if (digit_at(p)) return fail_at_next(p, "invalid number");
   } else if (first >= '1' && first <= '9') {
     significand = static_cast<uint64_t>(first - '0');
-    while (is_digit(peek())) {
-      uint64_t digit = static_cast<uint64_t>(data_[pos_] - '0');
+    // Nineteen digits always fit in 64 bits; past them each one is checked.
+    const char* unchecked_end = p + std::min<size_t>(static_cast<size_t>(end - p), 18);
+    while (p < unchecked_end && is_digit(*p)) significand = significand * 10 + static_cast<uint64_t>(*p++ - '0');
+    while (digit_at(p)) {
+      uint64_t digit = static_cast<uint64_t>(*p - '0');
       // Past 64 bits the integer is read as a float.
-      if (!is_float && significand > (std::numeric_limits<uint64_t>::max() - digit) / 10) is_float = overflowed = true;
-      if (!is_float) significand = significand * 10 + digit;
-      ++pos_;
+      if (!overflowed && significand > (std::numeric_limits<uint64_t>::max() - digit) / 10) overflowed = true;
+      if (!overflowed) significand = significand * 10 + digit;
+      ++p;
     }
   } else {
-    return fail_here("invalid number");
+    return fail_at(p, "invalid number");
   }
-  if (peek() == '.') {
-    ++pos_;
-    if (!is_digit(peek())) return fail_at_peek(pos_ < size_ ? "invalid number" : "EOF while parsing a value");
-    while (is_digit(peek())) ++pos_;
-    is_float = fraction_or_exponent = true;
+  bool fraction_or_exponent = false;
+  if (p < end && *p == '.') {
+    ++p;
+    if (!digit_at(p)) return fail_at_next(p, p < end ? "invalid number" : "EOF while parsing a value");
+    while (digit_at(p)) ++p;
+    fraction_or_exponent = true;
   }
-  if (peek() == 'e' || peek() == 'E') {
-    ++pos_;
-    if (peek() == '+' || peek() == '-') ++pos_;
-    if (pos_ == size_) return fail_here("EOF while parsing a value");
-    if (!is_digit(data_[pos_++])) return fail_here("invalid number");
-    while (is_digit(peek())) ++pos_;
-    is_float = fraction_or_exponent = true;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    if (p == end) return fail_at(p, "EOF while parsing a value");
+    if (!is_digit(*p++)) return fail_at(p, "invalid number");
+    while (digit_at(p)) ++p;
+    fraction_or_exponent = true;
   }
-  out.text = std::string_view(data_ + start, pos_ - start);
+  pos_ = static_cast<size_t>(p - data_);
+  out.text = std::string_view(begin, static_cast<size_t>(p - begin));
   // Only an integer that outgrew 64 bits leaves its digits unconsumed by `significand`.
   out.wide_integer = overflowed && !fraction_or_exponent;
-  if (!is_float) {
+  if (!overflowed && !fraction_or_exponent) {
     if (!negative) {
       out.kind = Number::Kind::U64;
       out.u = significand;
@@ -366,7 +379,7 @@ bool Reader::read_number(Number& out) {
   // Correctly rounded from the sign, fraction and exponent as written. Above
   // the range the result is an infinity (an error); below it, a signed zero.
   double value = 0;
-  fast_float::from_chars(data_ + start, data_ + pos_, value);
+  fast_float::from_chars(begin, p, value);
   if (std::isinf(value)) return fail_here("number out of range");
   out.kind = Number::Kind::F64;
   out.f = value;
