@@ -24,7 +24,22 @@ struct ChunkMasks {
   uint32_t high;  // bytes of 0x80 and above, which need a UTF-8 check
 };
 
+// The bytes of two-byte UTF-8 sequences in a chunk, for a check of the most
+// common non-ASCII text without a branch per sequence.
+struct Utf8Masks {
+  uint32_t continuation;  // 0x80 to 0xbf
+  uint32_t lead2;         // 0xc2 to 0xdf: the lead byte of a well-formed two-byte sequence
+};
+
 #if defined(__SSE2__)
+inline Utf8Masks utf8_masks_sse2(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // As signed bytes, 0x80..0xbf is -128..-65 and 0xc2..0xdf is -62..-33.
+  const __m128i continuation = _mm_cmplt_epi8(v, _mm_set1_epi8(-64));
+  const __m128i lead2 = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)), _mm_cmplt_epi8(v, _mm_set1_epi8(-32)));
+  return {static_cast<uint32_t>(_mm_movemask_epi8(continuation)), static_cast<uint32_t>(_mm_movemask_epi8(lead2))};
+}
+
 inline ChunkMasks chunk_masks_sse2(const char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   // v <= 0x1f (unsigned) exactly when min(v, 0x1f) == v.
@@ -58,12 +73,31 @@ inline ChunkMasks chunk_masks_portable(const char* p) {
   return {gather_high_bits(s[0]) | gather_high_bits(s[1]) << 8, gather_high_bits(h[0]) | gather_high_bits(h[1]) << 8};
 }
 
+inline Utf8Masks utf8_masks_portable(const char* p) {
+  Bytes16 v;
+  std::memcpy(&v, p, 16);
+  Bytes16 continuation = (v >= 0x80) & (v <= 0xbf);
+  Bytes16 lead2 = (v >= 0xc2) & (v <= 0xdf);
+  uint64_t c[2], l[2];
+  std::memcpy(c, &continuation, 16);
+  std::memcpy(l, &lead2, 16);
+  return {gather_high_bits(c[0]) | gather_high_bits(c[1]) << 8, gather_high_bits(l[0]) | gather_high_bits(l[1]) << 8};
+}
+
 // The masks of the 16 bytes at `p`, all of which must be readable.
 inline ChunkMasks chunk_masks(const char* p) {
 #if defined(__SSE2__)
   return chunk_masks_sse2(p);
 #else
   return chunk_masks_portable(p);
+#endif
+}
+
+inline Utf8Masks utf8_masks(const char* p) {
+#if defined(__SSE2__)
+  return utf8_masks_sse2(p);
+#else
+  return utf8_masks_portable(p);
 #endif
 }
 
