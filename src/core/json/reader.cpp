@@ -45,51 +45,6 @@ void append_utf8(std::string& out, uint32_t cp) {
   }
 }
 
-// The multi-byte sequences of one chunk of a string: those that start before
-// the chunk's first stop (all of a sequence is 0x80 and above, so a
-// well-formed one never reaches past it) and after `checked`, the end of the
-// last sequence checked. `p` is the chunk in the input, `chunk` the bytes
-// read (a padded copy at the end of the input).
-void check_utf8(const char* chunk, const char* p, const char* end, const detail::ChunkMasks& m, const char*& checked,
-                bool& malformed) {
-  const uint32_t live = m.stop ? (m.stop & (0u - m.stop)) - 1 : 0xffffu;
-  // The rest of a sequence checked before (at most three bytes).
-  const uint32_t covered = checked > p ? (1u << (checked - p)) - 1 : 0;
-  uint32_t high = m.high & live & ~covered;
-  if (!high) return;
-  // Two-byte sequences alone (most accented text): every lead byte is
-  // followed by a continuation byte and every continuation byte follows a
-  // lead, up to and including the stop (a sequence cut by it is malformed).
-  // The last byte of a chunk may lead into the next one.
-  const detail::Utf8Masks u = detail::utf8_masks(chunk);
-  if (!(high & ~(u.continuation | u.lead2))) {
-    const uint32_t lead2 = u.lead2 & high;
-    const uint32_t judged = (live | (live + 1)) & ~covered & 0xffffu;
-    if (((lead2 << 1) ^ u.continuation) & judged) {
-      malformed = true;
-    } else if (lead2 & 0x8000u) {
-      if (end - p > 16 && (static_cast<unsigned char>(p[16]) & 0xc0) == 0x80) {
-        checked = p + 17;
-      } else {
-        malformed = true;
-      }
-    }
-    return;
-  }
-  // Longer sequences, or bytes that start none: one by one.
-  const auto* uend = reinterpret_cast<const unsigned char*>(end);
-  while (high) {
-    const auto* q = reinterpret_cast<const unsigned char*>(p) + std::countr_zero(high);
-    const size_t length = utf8_sequence_length(q, uend);
-    if (length == 0) {
-      malformed = true;
-      return;
-    }
-    checked = reinterpret_cast<const char*>(q) + length;
-    high &= ~0u << (checked - p);  // at most 15 + 4 bits
-  }
-}
-
 }  // namespace
 
 double Number::as_double() const {
@@ -242,6 +197,7 @@ bool Reader::read_escape(bool decode) {
 bool Reader::scan_string(bool decode, std::string_view& out) {
   const char* const begin = data_ + pos_;
   const char* const end = data_ + size_;
+  const auto* const uend = reinterpret_cast<const unsigned char*>(end);
   const char* p = begin;
   const char* run = begin;      // first byte not yet copied into scratch_
   const char* checked = begin;  // the bytes before it are known to be well-formed UTF-8
@@ -262,7 +218,42 @@ bool Reader::scan_string(bool decode, std::string_view& out) {
       chunk = tail;
     }
     m = detail::chunk_masks(chunk);
-    if (m.high && !malformed) check_utf8(chunk, p, end, m, checked, malformed);
+    // Multi-byte sequences that start before the stop (all of a sequence
+    // is 0x80 and above, so a well-formed one never reaches past it).
+    const uint32_t live = m.stop ? (m.stop & (0u - m.stop)) - 1 : 0xffffu;
+    // The rest of a sequence checked before (at most three bytes).
+    const uint32_t covered = checked > p ? (1u << (checked - p)) - 1 : 0;
+    uint32_t high = m.high & live & ~covered;
+    // Two-byte sequences alone (most accented text), checked without a
+    // branch on the chunk's bytes: every lead byte is followed by a
+    // continuation byte and every continuation byte follows a lead, up to
+    // and including the stop (a sequence cut by it is malformed). The last
+    // byte of a chunk may lead into the next one.
+    const detail::Utf8Masks u = detail::utf8_masks(chunk);
+    const uint32_t lead2 = u.lead2 & high;
+    const uint32_t judged = (live | (live + 1)) & ~covered & 0xffffu;
+    if (!(high & ~(u.continuation | u.lead2))) {
+      malformed |= (((lead2 << 1) ^ u.continuation) & judged) != 0;
+      if (lead2 & 0x8000u) {
+        if (end - p > 16 && (static_cast<unsigned char>(p[16]) & 0xc0) == 0x80) {
+          checked = p + 17;
+        } else {
+          malformed = true;
+        }
+      }
+    } else if (!malformed) {
+      // Longer sequences, or bytes that start none: one by one.
+      while (high) {
+        const auto* q = reinterpret_cast<const unsigned char*>(p) + std::countr_zero(high);
+        const size_t length = utf8_sequence_length(q, uend);
+        if (length == 0) {
+          malformed = true;
+          break;
+        }
+        checked = reinterpret_cast<const char*>(q) + length;
+        high &= ~0u << (checked - p);  // at most 15 + 4 bits
+      }
+    }
     if (!m.stop) {
       p += 16;
       continue;
