@@ -1,6 +1,7 @@
 #include "json/reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -27,21 +28,87 @@ int hex_value(char c) {
   return -1;
 }
 
-void append_utf8(std::string& out, uint32_t cp) {
+// Writes the UTF-8 form of `cp` at `o` (at most four bytes); returns its length.
+size_t write_utf8(char* o, uint32_t cp) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xc0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3f));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xe0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
-    out += static_cast<char>(0x80 | (cp & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | cp >> 18);
-    out += static_cast<char>(0x80 | (cp >> 12 & 0x3f));
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
-    out += static_cast<char>(0x80 | (cp & 0x3f));
+    o[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    o[0] = static_cast<char>(0xc0 | cp >> 6);
+    o[1] = static_cast<char>(0x80 | (cp & 0x3f));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    o[0] = static_cast<char>(0xe0 | cp >> 12);
+    o[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3f));
+    o[2] = static_cast<char>(0x80 | (cp & 0x3f));
+    return 3;
+  }
+  o[0] = static_cast<char>(0xf0 | cp >> 18);
+  o[1] = static_cast<char>(0x80 | (cp >> 12 & 0x3f));
+  o[2] = static_cast<char>(0x80 | (cp >> 6 & 0x3f));
+  o[3] = static_cast<char>(0x80 | (cp & 0x3f));
+  return 4;
+}
+
+// The character of each one-letter escape (\" \\ \/ \b \f \n \r \t), zero for
+// the other bytes.
+constexpr std::array<char, 256> kSimpleEscapes = [] {
+  std::array<char, 256> table{};
+  table['"'] = '"';
+  table['\\'] = '\\';
+  table['/'] = '/';
+  table['b'] = '\b';
+  table['f'] = '\f';
+  table['n'] = '\n';
+  table['r'] = '\r';
+  table['t'] = '\t';
+  return table;
+}();
+
+// The multi-byte sequences of one chunk of a string: those that start before
+// the chunk's first stop (all of a sequence is 0x80 and above, so a
+// well-formed one never reaches past it) and after `checked`, the end of the
+// last sequence checked. `p` is the chunk in the input, `chunk` the bytes
+// read (a padded copy at the end of the input).
+void check_utf8(const char* chunk, const char* p, const char* end, const detail::ChunkMasks& m, const char*& checked,
+                bool& malformed) {
+  const uint32_t live = m.stop ? (m.stop & (0u - m.stop)) - 1 : 0xffffu;
+  // The rest of a sequence checked before (at most three bytes).
+  const uint32_t covered = checked > p ? (1u << (checked - p)) - 1 : 0;
+  uint32_t high = m.high & live & ~covered;
+  if (!high) return;
+  // Two-byte sequences alone (most accented text): every lead byte is
+  // followed by a continuation byte and every continuation byte follows a
+  // lead, up to and including the stop (a sequence cut by it is malformed).
+  // The last byte of a chunk may lead into the next one.
+  const detail::Utf8Masks u = detail::utf8_masks(chunk);
+  if (!(high & ~(u.continuation | u.lead2))) {
+    const uint32_t lead2 = u.lead2 & high;
+    const uint32_t judged = (live | (live + 1)) & ~covered & 0xffffu;
+    if (((lead2 << 1) ^ u.continuation) & judged) {
+      malformed = true;
+    } else if (lead2 & 0x8000u) {
+      if (end - p > 16 && (static_cast<unsigned char>(p[16]) & 0xc0) == 0x80) {
+        checked = p + 17;
+      } else {
+        malformed = true;
+      }
+    }
+    return;
+  }
+  // Longer sequences, or bytes that start none: one by one.
+  const auto* uend = reinterpret_cast<const unsigned char*>(end);
+  while (high) {
+    const auto* q = reinterpret_cast<const unsigned char*>(p) + std::countr_zero(high);
+    const size_t length = utf8_sequence_length(q, uend);
+    if (length == 0) {
+      malformed = true;
+      return;
+    }
+    checked = reinterpret_cast<const char*>(q) + length;
+    high &= ~0u << (checked - p);  // at most 15 + 4 bits
   }
 }
 
@@ -152,34 +219,23 @@ bool Reader::read_hex4(uint16_t& out) {
   return true;
 }
 
-// After a backslash. When decoding, appends the character to scratch_ and
-// insists on paired surrogates; when skipping, any four hex digits do.
-bool Reader::read_escape(bool decode) {
+// After a backslash. When decoding (`o` not null), writes the character at
+// `o` (room for four bytes is there) and moves `o` past it, and insists on
+// paired surrogates; when skipping, any four hex digits do.
+bool Reader::read_escape(char*& o) {
   if (pos_ == size_) return fail_here("EOF while parsing a string");
-  char c = data_[pos_++];
-  char simple = 0;
-  switch (c) {
-    case '"': simple = '"'; break;
-    case '\\': simple = '\\'; break;
-    case '/': simple = '/'; break;
-    case 'b': simple = '\b'; break;
-    case 'f': simple = '\f'; break;
-    case 'n': simple = '\n'; break;
-    case 'r': simple = '\r'; break;
-    case 't': simple = '\t'; break;
-    case 'u': break;
-    default: return fail_here("invalid escape");
-  }
-  if (simple) {
-    if (decode) scratch_ += simple;
+  const char c = data_[pos_++];
+  if (const char simple = kSimpleEscapes[static_cast<unsigned char>(c)]) {
+    if (o) *o++ = simple;
     return true;
   }
+  if (c != 'u') return fail_here("invalid escape");
   uint16_t unit;
   if (!read_hex4(unit)) return false;
-  if (!decode) return true;
+  if (!o) return true;
   if (unit >= 0xdc00 && unit <= 0xdfff) return fail_here("lone leading surrogate in hex escape");
   if (unit < 0xd800 || unit > 0xdbff) {
-    append_utf8(scratch_, unit);
+    o += write_utf8(o, unit);
     return true;
   }
   // A leading surrogate must be followed by \u and a trailing one.
@@ -190,70 +246,39 @@ bool Reader::read_escape(bool decode) {
   uint16_t trail;
   if (!read_hex4(trail)) return false;
   if (trail < 0xdc00 || trail > 0xdfff) return fail_here("lone leading surrogate in hex escape");
-  append_utf8(scratch_, 0x10000 + ((static_cast<uint32_t>(unit) - 0xd800) << 10 | (trail - 0xdc00u)));
+  o += write_utf8(o, 0x10000 + ((static_cast<uint32_t>(unit) - 0xd800) << 10 | (trail - 0xdc00u)));
   return true;
+}
+
+// One chunk of a string: its masks, read from the input or, for the last
+// bytes of the input, from a copy padded with zeros (a zero stops the run
+// where the input ends). `chunk` is where the sixteen bytes were read.
+inline detail::ChunkMasks load_chunk(const char* p, const char* end, char (&tail)[16], const char*& chunk) {
+  chunk = p;
+  if (end - p < 16) {
+    std::memset(tail, 0, sizeof tail);
+    std::memcpy(tail, p, static_cast<size_t>(end - p));
+    chunk = tail;
+  }
+  return detail::chunk_masks(chunk);
 }
 
 bool Reader::scan_string(bool decode, std::string_view& out) {
   const char* const begin = data_ + pos_;
   const char* const end = data_ + size_;
-  const auto* const uend = reinterpret_cast<const unsigned char*>(end);
   const char* p = begin;
-  const char* run = begin;      // first byte not yet copied into scratch_
   const char* checked = begin;  // the bytes before it are known to be well-formed UTF-8
-  bool escaped = false;
   // Escapes are ASCII, so checking the raw text checks the decoded one. A
   // malformed sequence is reported after the closing quote, so that errors
   // of the string's syntax come first, as they would in a second pass.
   bool malformed = false;
   char tail[16];
+  const char* chunk;
+  detail::ChunkMasks m;
+  // Up to the first escape (when decoding): the text is the input's bytes.
   for (;;) {
-    detail::ChunkMasks m;
-    const char* chunk = p;
-    if (end - p < 16) {
-      // The last bytes of the input, padded with zeros: a zero stops the run
-      // where the input ends.
-      std::memset(tail, 0, sizeof tail);
-      std::memcpy(tail, p, static_cast<size_t>(end - p));
-      chunk = tail;
-    }
-    m = detail::chunk_masks(chunk);
-    // Multi-byte sequences that start before the stop (all of a sequence
-    // is 0x80 and above, so a well-formed one never reaches past it).
-    const uint32_t live = m.stop ? (m.stop & (0u - m.stop)) - 1 : 0xffffu;
-    // The rest of a sequence checked before (at most three bytes).
-    const uint32_t covered = checked > p ? (1u << (checked - p)) - 1 : 0;
-    uint32_t high = m.high & live & ~covered;
-    // Two-byte sequences alone (most accented text), checked without a
-    // branch on the chunk's bytes: every lead byte is followed by a
-    // continuation byte and every continuation byte follows a lead, up to
-    // and including the stop (a sequence cut by it is malformed). The last
-    // byte of a chunk may lead into the next one.
-    const detail::Utf8Masks u = detail::utf8_masks(chunk);
-    const uint32_t lead2 = u.lead2 & high;
-    const uint32_t judged = (live | (live + 1)) & ~covered & 0xffffu;
-    if (!(high & ~(u.continuation | u.lead2))) {
-      malformed |= (((lead2 << 1) ^ u.continuation) & judged) != 0;
-      if (lead2 & 0x8000u) {
-        if (end - p > 16 && (static_cast<unsigned char>(p[16]) & 0xc0) == 0x80) {
-          checked = p + 17;
-        } else {
-          malformed = true;
-        }
-      }
-    } else if (!malformed) {
-      // Longer sequences, or bytes that start none: one by one.
-      while (high) {
-        const auto* q = reinterpret_cast<const unsigned char*>(p) + std::countr_zero(high);
-        const size_t length = utf8_sequence_length(q, uend);
-        if (length == 0) {
-          malformed = true;
-          break;
-        }
-        checked = reinterpret_cast<const char*>(q) + length;
-        high &= ~0u << (checked - p);  // at most 15 + 4 bits
-      }
-    }
+    m = load_chunk(p, end, tail, chunk);
+    if (m.high && !malformed) check_utf8(chunk, p, end, m, checked, malformed);
     if (!m.stop) {
       p += 16;
       continue;
@@ -267,53 +292,87 @@ bool Reader::scan_string(bool decode, std::string_view& out) {
     if (c == '"') {
       pos_ = static_cast<size_t>(p + 1 - data_);
       if (malformed) return fail_here("invalid unicode code point");
-      if (!decode) return true;
-      if (!escaped) {
-        out = std::string_view(begin, static_cast<size_t>(p - begin));
-      } else {
-        scratch_.append(run, static_cast<size_t>(p - run));
-        out = scratch_;
-      }
+      if (decode) out = std::string_view(begin, static_cast<size_t>(p - begin));
       return true;
     }
-    if (c == '\\') {
-      if (decode) {
-        if (!escaped) {
-          scratch_.clear();
-          // Room for the rest of the input (a bound of the decoded text),
-          // within reason, spares the reallocations of a growing text.
-          scratch_.reserve(std::min<size_t>(static_cast<size_t>(end - begin), kScratchReserve));
-        }
-        scratch_.append(run, static_cast<size_t>(p - run));
-      }
-      escaped = true;
-      // The escapes of prose, here; \u and the errors in read_escape.
-      if (end - p >= 2) {
-        char simple = 0;
-        switch (p[1]) {
-          case '"': simple = '"'; break;
-          case '\\': simple = '\\'; break;
-          case 'n': simple = '\n'; break;
-          case 't': simple = '\t'; break;
-          case 'r': simple = '\r'; break;
-          case '/': simple = '/'; break;
-          default: break;
-        }
-        if (simple) {
-          if (decode) scratch_ += simple;
-          p += 2;
-          run = p;
-          continue;
-        }
-      }
+    if (c != '\\') {
       pos_ = static_cast<size_t>(p + 1 - data_);
-      if (!read_escape(decode)) return false;
+      return fail_here("control character (\\u0000-\\u001F) found while parsing a string");
+    }
+    if (decode) break;
+    if (end - p >= 2 && kSimpleEscapes[static_cast<unsigned char>(p[1])]) {
+      p += 2;
+    } else {
+      pos_ = static_cast<size_t>(p + 1 - data_);
+      char* none = nullptr;
+      if (!read_escape(none)) return false;
       p = data_ + pos_;
-      run = p;
-      continue;
+    }
+  }
+
+  // From the first escape on, the decoded text goes to scratch_, used as a
+  // plain buffer: every chunk is stored whole at the output and the output
+  // moves on by the bytes that belong to it, so that no run is copied on its
+  // own. The buffer keeps room for a chunk and an escape's four bytes; it
+  // starts with the rest of the input (a bound of the decoded text) within
+  // reason, so that it seldom grows.
+  constexpr size_t kRoom = 32;
+  const size_t prefix = static_cast<size_t>(p - begin);
+  const size_t wanted = prefix + kRoom + std::min<size_t>(static_cast<size_t>(end - p), kScratchReserve);
+  if (scratch_.size() < wanted) scratch_.resize(std::max(wanted, 2 * scratch_.size()));
+  char* base = scratch_.data();
+  char* limit = base + scratch_.size() - kRoom;  // where the room for a chunk ends
+  std::memcpy(base, begin, prefix);
+  char* o = base + prefix;
+  for (;;) {
+    // At a backslash.
+    if (end - p >= 2) {
+      if (const char simple = kSimpleEscapes[static_cast<unsigned char>(p[1])]) {
+        *o++ = simple;
+        p += 2;
+        goto next_chunk;
+      }
     }
     pos_ = static_cast<size_t>(p + 1 - data_);
-    return fail_here("control character (\\u0000-\\u001F) found while parsing a string");
+    if (!read_escape(o)) return false;
+    p = data_ + pos_;
+  next_chunk:
+    for (;;) {
+      if (o > limit) {
+        const size_t used = static_cast<size_t>(o - base);
+        scratch_.resize(2 * scratch_.size());
+        base = scratch_.data();
+        limit = base + scratch_.size() - kRoom;
+        o = base + used;
+      }
+      m = load_chunk(p, end, tail, chunk);
+      std::memcpy(o, chunk, 16);
+      if (m.high && !malformed) check_utf8(chunk, p, end, m, checked, malformed);
+      if (!m.stop) {
+        p += 16;
+        o += 16;
+        continue;
+      }
+      const int run = std::countr_zero(m.stop);
+      p += run;
+      o += run;
+      if (p == end) {
+        pos_ = size_;
+        return fail_here("EOF while parsing a string");
+      }
+      const char c = *p;
+      if (c == '"') {
+        pos_ = static_cast<size_t>(p + 1 - data_);
+        if (malformed) return fail_here("invalid unicode code point");
+        out = std::string_view(base, static_cast<size_t>(o - base));
+        return true;
+      }
+      if (c != '\\') {
+        pos_ = static_cast<size_t>(p + 1 - data_);
+        return fail_here("control character (\\u0000-\\u001F) found while parsing a string");
+      }
+      break;
+    }
   }
 }
 

@@ -168,7 +168,7 @@ class Reader {
   bool expect_colon_slow();
   bool end_array_slow(bool body_ok);
   bool end_object_slow(bool body_ok);
-  bool read_escape(bool decode);
+  bool read_escape(char*& o);
   bool read_hex4(uint16_t& out);
   bool skip_string_body();
   bool skip_number();
@@ -179,7 +179,7 @@ class Reader {
   size_t pos_ = 0;
   int depth_left_ = kNestingBudget;
 
-  std::string scratch_;     // decoded text of a string with escapes
+  std::string scratch_;     // decoded text of a string with escapes (a buffer: its size is its room)
   std::vector<char> skip_stack_;
 
   std::string message_;

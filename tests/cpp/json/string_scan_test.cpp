@@ -156,6 +156,30 @@ TEST(StringScan, TwoSequencesAndAnEscapeEverywhere) {
   }
 }
 
+TEST(StringScan, LongStringsWithEscapesGrowTheDecodingBuffer) {
+  // Far past the room the decoder starts with, as a value and as a key, in
+  // a document that goes on behind the string.
+  std::mt19937_64 rng(5);
+  std::string raw, decoded;
+  while (raw.size() < 300000) {
+    const Piece& piece = kPieces[rng() % 15];  // the pieces that decode
+    raw += piece.raw;
+    decoded += piece.decoded;
+    const size_t plain = rng() % 40;
+    raw.append(plain, 'z');
+    decoded.append(plain, 'z');
+  }
+  auto value = parse_value("[\"" + raw + "\", \"" + raw + "\"]");
+  ASSERT_TRUE(value) << value.error().display();
+  ASSERT_EQ(value->as_array().size(), 2u);
+  EXPECT_TRUE(value->as_array()[0].as_string() == decoded);
+  EXPECT_TRUE(value->as_array()[1].as_string() == decoded);
+  auto object = parse_value("{\"" + raw + "\": 1, \"b\": \"\\n" + std::string(1000, 'v') + "\"}");
+  ASSERT_TRUE(object) << object.error().display();
+  EXPECT_EQ(object->as_object().count(decoded), 1u);
+  EXPECT_EQ(object->as_object().at("b").as_string(), "\n" + std::string(1000, 'v'));
+}
+
 TEST(StringScan, UnterminatedStringsEndAtTheInput) {
   for (size_t length = 0; length < 40; ++length) {
     for (std::string_view last : {"", "\xc3", "\xc3\xa9", "\\", "\\u00"}) {
