@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include <fast_float/fast_float.h>
 
@@ -310,18 +311,21 @@ bool Reader::scan_string(bool decode, std::string_view& out) {
     }
   }
 
-  // From the first escape on, the decoded text goes to scratch_, used as a
-  // plain buffer: every chunk is stored whole at the output and the output
-  // moves on by the bytes that belong to it, so that no run is copied on its
-  // own. The buffer keeps room for a chunk and an escape's four bytes; it
+  // From the first escape on, the decoded text goes to decoded_: every chunk
+  // is stored whole at the output and the output moves on by the bytes that
+  // belong to it, so that no run is copied on its own. The buffer keeps room for a chunk and an escape's four bytes; it
   // starts with the rest of the input (a bound of the decoded text) within
   // reason, so that it seldom grows.
   constexpr size_t kRoom = 32;
   const size_t prefix = static_cast<size_t>(p - begin);
   const size_t wanted = prefix + kRoom + std::min<size_t>(static_cast<size_t>(end - p), kScratchReserve);
-  if (scratch_.size() < wanted) scratch_.resize(std::max(wanted, 2 * scratch_.size()));
-  char* base = scratch_.data();
-  char* limit = base + scratch_.size() - kRoom;  // where the room for a chunk ends
+  if (decoded_size_ < wanted) {
+    // Left uninitialised: every byte is written before it is read.
+    decoded_size_ = std::max(wanted, 2 * decoded_size_);
+    decoded_.reset(new char[decoded_size_]);
+  }
+  char* base = decoded_.get();
+  char* limit = base + decoded_size_ - kRoom;  // where the room for a chunk ends
   std::memcpy(base, begin, prefix);
   char* o = base + prefix;
   for (;;) {
@@ -340,9 +344,12 @@ bool Reader::scan_string(bool decode, std::string_view& out) {
     for (;;) {
       if (o > limit) {
         const size_t used = static_cast<size_t>(o - base);
-        scratch_.resize(2 * scratch_.size());
-        base = scratch_.data();
-        limit = base + scratch_.size() - kRoom;
+        decoded_size_ *= 2;
+        std::unique_ptr<char[]> larger(new char[decoded_size_]);
+        std::memcpy(larger.get(), base, used);
+        decoded_ = std::move(larger);
+        base = decoded_.get();
+        limit = base + decoded_size_ - kRoom;
         o = base + used;
       }
       m = load_chunk(p, end, tail, chunk);

@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -179,7 +180,8 @@ class Reader {
   size_t pos_ = 0;
   int depth_left_ = kNestingBudget;
 
-  std::string scratch_;     // decoded text of a string with escapes (a buffer: its size is its room)
+  std::unique_ptr<char[]> decoded_;  // decoded text of a string with escapes
+  size_t decoded_size_ = 0;
   std::vector<char> skip_stack_;
 
   std::string message_;
