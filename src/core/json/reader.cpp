@@ -1,8 +1,11 @@
 #include "json/reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 #include <fast_float/fast_float.h>
 
@@ -17,6 +20,7 @@ namespace {
 inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 constexpr size_t kFirstArrayCapacity = 4;
+constexpr size_t kScratchReserve = 64 * 1024;
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -25,21 +29,87 @@ int hex_value(char c) {
   return -1;
 }
 
-void append_utf8(std::string& out, uint32_t cp) {
+// Writes the UTF-8 form of `cp` at `o` (at most four bytes); returns its length.
+size_t write_utf8(char* o, uint32_t cp) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xc0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3f));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xe0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
-    out += static_cast<char>(0x80 | (cp & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | cp >> 18);
-    out += static_cast<char>(0x80 | (cp >> 12 & 0x3f));
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
-    out += static_cast<char>(0x80 | (cp & 0x3f));
+    o[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    o[0] = static_cast<char>(0xc0 | cp >> 6);
+    o[1] = static_cast<char>(0x80 | (cp & 0x3f));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    o[0] = static_cast<char>(0xe0 | cp >> 12);
+    o[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3f));
+    o[2] = static_cast<char>(0x80 | (cp & 0x3f));
+    return 3;
+  }
+  o[0] = static_cast<char>(0xf0 | cp >> 18);
+  o[1] = static_cast<char>(0x80 | (cp >> 12 & 0x3f));
+  o[2] = static_cast<char>(0x80 | (cp >> 6 & 0x3f));
+  o[3] = static_cast<char>(0x80 | (cp & 0x3f));
+  return 4;
+}
+
+// The character of each one-letter escape (\" \\ \/ \b \f \n \r \t), zero for
+// the other bytes.
+constexpr std::array<char, 256> kSimpleEscapes = [] {
+  std::array<char, 256> table{};
+  table['"'] = '"';
+  table['\\'] = '\\';
+  table['/'] = '/';
+  table['b'] = '\b';
+  table['f'] = '\f';
+  table['n'] = '\n';
+  table['r'] = '\r';
+  table['t'] = '\t';
+  return table;
+}();
+
+// The multi-byte sequences of one chunk of a string: those that start before
+// the chunk's first stop (all of a sequence is 0x80 and above, so a
+// well-formed one never reaches past it) and after `checked`, the end of the
+// last sequence checked. `p` is the chunk in the input, `chunk` the bytes
+// read (a padded copy at the end of the input).
+void check_utf8(const char* chunk, const char* p, const char* end, const detail::ChunkMasks& m, const char*& checked,
+                bool& malformed) {
+  const uint32_t live = m.stop ? (m.stop & (0u - m.stop)) - 1 : 0xffffu;
+  // The rest of a sequence checked before (at most three bytes).
+  const uint32_t covered = checked > p ? (1u << (checked - p)) - 1 : 0;
+  uint32_t high = m.high & live & ~covered;
+  if (!high) return;
+  // Two-byte sequences alone (most accented text): every lead byte is
+  // followed by a continuation byte and every continuation byte follows a
+  // lead, up to and including the stop (a sequence cut by it is malformed).
+  // The last byte of a chunk may lead into the next one.
+  const detail::Utf8Masks u = detail::utf8_masks(chunk);
+  if (!(high & ~(u.continuation | u.lead2))) {
+    const uint32_t lead2 = u.lead2 & high;
+    const uint32_t judged = (live | (live + 1)) & ~covered & 0xffffu;
+    if (((lead2 << 1) ^ u.continuation) & judged) {
+      malformed = true;
+    } else if (lead2 & 0x8000u) {
+      if (end - p > 16 && (static_cast<unsigned char>(p[16]) & 0xc0) == 0x80) {
+        checked = p + 17;
+      } else {
+        malformed = true;
+      }
+    }
+    return;
+  }
+  // Longer sequences, or bytes that start none: one by one.
+  const auto* uend = reinterpret_cast<const unsigned char*>(end);
+  while (high) {
+    const auto* q = reinterpret_cast<const unsigned char*>(p) + std::countr_zero(high);
+    const size_t length = utf8_sequence_length(q, uend);
+    if (length == 0) {
+      malformed = true;
+      return;
+    }
+    checked = reinterpret_cast<const char*>(q) + length;
+    high &= ~0u << (checked - p);  // at most 15 + 4 bits
   }
 }
 
@@ -150,34 +220,23 @@ bool Reader::read_hex4(uint16_t& out) {
   return true;
 }
 
-// After a backslash. When decoding, appends the character to scratch_ and
-// insists on paired surrogates; when skipping, any four hex digits do.
-bool Reader::read_escape(bool decode) {
+// After a backslash. When decoding (`o` not null), writes the character at
+// `o` (room for four bytes is there) and moves `o` past it, and insists on
+// paired surrogates; when skipping, any four hex digits do.
+bool Reader::read_escape(char*& o) {
   if (pos_ == size_) return fail_here("EOF while parsing a string");
-  char c = data_[pos_++];
-  char simple = 0;
-  switch (c) {
-    case '"': simple = '"'; break;
-    case '\\': simple = '\\'; break;
-    case '/': simple = '/'; break;
-    case 'b': simple = '\b'; break;
-    case 'f': simple = '\f'; break;
-    case 'n': simple = '\n'; break;
-    case 'r': simple = '\r'; break;
-    case 't': simple = '\t'; break;
-    case 'u': break;
-    default: return fail_here("invalid escape");
-  }
-  if (simple) {
-    if (decode) scratch_ += simple;
+  const char c = data_[pos_++];
+  if (const char simple = kSimpleEscapes[static_cast<unsigned char>(c)]) {
+    if (o) *o++ = simple;
     return true;
   }
+  if (c != 'u') return fail_here("invalid escape");
   uint16_t unit;
   if (!read_hex4(unit)) return false;
-  if (!decode) return true;
+  if (!o) return true;
   if (unit >= 0xdc00 && unit <= 0xdfff) return fail_here("lone leading surrogate in hex escape");
   if (unit < 0xd800 || unit > 0xdbff) {
-    append_utf8(scratch_, unit);
+    o += write_utf8(o, unit);
     return true;
   }
   // A leading surrogate must be followed by \u and a trailing one.
@@ -188,50 +247,141 @@ bool Reader::read_escape(bool decode) {
   uint16_t trail;
   if (!read_hex4(trail)) return false;
   if (trail < 0xdc00 || trail > 0xdfff) return fail_here("lone leading surrogate in hex escape");
-  append_utf8(scratch_, 0x10000 + ((static_cast<uint32_t>(unit) - 0xd800) << 10 | (trail - 0xdc00u)));
+  o += write_utf8(o, 0x10000 + ((static_cast<uint32_t>(unit) - 0xd800) << 10 | (trail - 0xdc00u)));
   return true;
 }
 
-bool Reader::scan_string(bool decode, std::string_view& out) {
-  const size_t start = pos_;
-  size_t run = pos_;  // first byte not yet copied into scratch_
-  bool escaped = false;
-  unsigned char seen = 0;  // a byte >= 0x80 among them: the text needs a UTF-8 check
-  for (;;) {
-    pos_ += plain_run(data_ + pos_, data_ + size_, seen);
-    if (pos_ == size_) return fail_here("EOF while parsing a string");
-    char c = data_[pos_];
-    if (c == '"') {
-      std::string_view raw(data_ + start, pos_ - start);
-      ++pos_;
-      // Escapes are ASCII, so checking the raw text checks the decoded one.
-      if ((seen & 0x80) && !is_valid_utf8(raw)) return fail_here("invalid unicode code point");
-      if (!decode) return true;
-      if (!escaped) {
-        out = raw;
-      } else {
-        scratch_.append(data_ + run, pos_ - 1 - run);
-        out = scratch_;
-      }
-      return true;
-    }
-    if (c == '\\') {
-      if (decode) {
-        if (!escaped) scratch_.clear();
-        scratch_.append(data_ + run, pos_ - run);
-      }
-      escaped = true;
-      ++pos_;
-      if (!read_escape(decode)) return false;
-      run = pos_;
-      continue;
-    }
-    ++pos_;
-    return fail_here("control character (\\u0000-\\u001F) found while parsing a string");
+// One chunk of a string: its masks, read from the input or, for the last
+// bytes of the input, from a copy padded with zeros (a zero stops the run
+// where the input ends). `chunk` is where the sixteen bytes were read.
+inline detail::ChunkMasks load_chunk(const char* p, const char* end, char (&tail)[16], const char*& chunk) {
+  chunk = p;
+  if (end - p < 16) {
+    std::memset(tail, 0, sizeof tail);
+    std::memcpy(tail, p, static_cast<size_t>(end - p));
+    chunk = tail;
   }
+  return detail::chunk_masks(chunk);
 }
 
-bool Reader::read_string_body(std::string_view& out) { return scan_string(true, out); }
+bool Reader::scan_string(bool decode, std::string_view& out) {
+  const char* const begin = data_ + pos_;
+  const char* const end = data_ + size_;
+  const char* p = begin;
+  const char* checked = begin;  // the bytes before it are known to be well-formed UTF-8
+  // Escapes are ASCII, so checking the raw text checks the decoded one. A
+  // malformed sequence is reported after the closing quote, so that errors
+  // of the string's syntax come first, as they would in a second pass.
+  bool malformed = false;
+  char tail[16];
+  const char* chunk;
+  detail::ChunkMasks m;
+  // Up to the first escape (when decoding): the text is the input's bytes.
+  for (;;) {
+    m = load_chunk(p, end, tail, chunk);
+    if (m.high && !malformed) check_utf8(chunk, p, end, m, checked, malformed);
+    if (!m.stop) {
+      p += 16;
+      continue;
+    }
+    p += std::countr_zero(m.stop);
+    if (p == end) {
+      pos_ = size_;
+      return fail_here("EOF while parsing a string");
+    }
+    const char c = *p;
+    if (c == '"') {
+      pos_ = static_cast<size_t>(p + 1 - data_);
+      if (malformed) return fail_here("invalid unicode code point");
+      if (decode) out = std::string_view(begin, static_cast<size_t>(p - begin));
+      return true;
+    }
+    if (c != '\\') {
+      pos_ = static_cast<size_t>(p + 1 - data_);
+      return fail_here("control character (\\u0000-\\u001F) found while parsing a string");
+    }
+    if (decode) break;
+    if (end - p >= 2 && kSimpleEscapes[static_cast<unsigned char>(p[1])]) {
+      p += 2;
+    } else {
+      pos_ = static_cast<size_t>(p + 1 - data_);
+      char* none = nullptr;
+      if (!read_escape(none)) return false;
+      p = data_ + pos_;
+    }
+  }
+
+  // From the first escape on, the decoded text goes to decoded_: every chunk
+  // is stored whole at the output and the output moves on by the bytes that
+  // belong to it, so that no run is copied on its own. The buffer keeps room for a chunk and an escape's four bytes; it
+  // starts with the rest of the input (a bound of the decoded text) within
+  // reason, so that it seldom grows.
+  constexpr size_t kRoom = 32;
+  const size_t prefix = static_cast<size_t>(p - begin);
+  const size_t wanted = prefix + kRoom + std::min<size_t>(static_cast<size_t>(end - p), kScratchReserve);
+  if (decoded_size_ < wanted) {
+    // Left uninitialised: every byte is written before it is read.
+    decoded_size_ = std::max(wanted, 2 * decoded_size_);
+    decoded_.reset(new char[decoded_size_]);
+  }
+  char* base = decoded_.get();
+  char* limit = base + decoded_size_ - kRoom;  // where the room for a chunk ends
+  std::memcpy(base, begin, prefix);
+  char* o = base + prefix;
+  for (;;) {
+    // At a backslash.
+    if (end - p >= 2) {
+      if (const char simple = kSimpleEscapes[static_cast<unsigned char>(p[1])]) {
+        *o++ = simple;
+        p += 2;
+        goto next_chunk;
+      }
+    }
+    pos_ = static_cast<size_t>(p + 1 - data_);
+    if (!read_escape(o)) return false;
+    p = data_ + pos_;
+  next_chunk:
+    for (;;) {
+      if (o > limit) {
+        const size_t used = static_cast<size_t>(o - base);
+        decoded_size_ *= 2;
+        std::unique_ptr<char[]> larger(new char[decoded_size_]);
+        std::memcpy(larger.get(), base, used);
+        decoded_ = std::move(larger);
+        base = decoded_.get();
+        limit = base + decoded_size_ - kRoom;
+        o = base + used;
+      }
+      m = load_chunk(p, end, tail, chunk);
+      std::memcpy(o, chunk, 16);
+      if (m.high && !malformed) check_utf8(chunk, p, end, m, checked, malformed);
+      if (!m.stop) {
+        p += 16;
+        o += 16;
+        continue;
+      }
+      const int run = std::countr_zero(m.stop);
+      p += run;
+      o += run;
+      if (p == end) {
+        pos_ = size_;
+        return fail_here("EOF while parsing a string");
+      }
+      const char c = *p;
+      if (c == '"') {
+        pos_ = static_cast<size_t>(p + 1 - data_);
+        if (malformed) return fail_here("invalid unicode code point");
+        out = std::string_view(base, static_cast<size_t>(o - base));
+        return true;
+      }
+      if (c != '\\') {
+        pos_ = static_cast<size_t>(p + 1 - data_);
+        return fail_here("control character (\\u0000-\\u001F) found while parsing a string");
+      }
+      break;
+    }
+  }
+}
 
 bool Reader::skip_string_body() {
   std::string_view unused;
@@ -239,49 +389,63 @@ bool Reader::skip_string_body() {
 }
 
 bool Reader::read_number(Number& out) {
-  const size_t start = pos_;
-  bool negative = false;
-  if (data_[pos_] == '-') {
-    negative = true;
-    ++pos_;
-  }
-  if (pos_ == size_) return fail_here("EOF while parsing a value");
-  char first = data_[pos_++];
+  const char* const begin = data_ + pos_;
+  const char* const end = data_ + size_;
+  const char* p = begin;
+  // Errors are placed as before the pointer moved to a local: `at` is the
+  // reader's offset when the error is raised.
+  auto fail_at = [&](const char* at, std::string_view message) {
+    pos_ = static_cast<size_t>(at - data_);
+    return fail_here(message);
+  };
+  auto fail_at_next = [&](const char* at, std::string_view message) {
+    pos_ = static_cast<size_t>(at - data_);
+    return fail_at_peek(message);
+  };
+  auto digit_at = [&](const char* q) { return q < end && is_digit(*q); };
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  if (p == end) return fail_at(p, "EOF while parsing a value");
+  const char first = *p++;
   uint64_t significand = 0;
-  bool is_float = false;
+  bool overflowed = false;  // an integer that outgrew 64 bits
   if (first == '0') {
-    if (is_digit(peek())) return fail_at_peek("invalid number");
+    if (digit_at(p)) return fail_at_next(p, "invalid number");
   } else if (first >= '1' && first <= '9') {
     significand = static_cast<uint64_t>(first - '0');
-    while (is_digit(peek())) {
-      uint64_t digit = static_cast<uint64_t>(data_[pos_] - '0');
+    // Nineteen digits always fit in 64 bits; past them each one is checked.
+    const char* unchecked_end = p + std::min<size_t>(static_cast<size_t>(end - p), 18);
+    while (p < unchecked_end && is_digit(*p)) significand = significand * 10 + static_cast<uint64_t>(*p++ - '0');
+    while (digit_at(p)) {
+      uint64_t digit = static_cast<uint64_t>(*p - '0');
       // Past 64 bits the integer is read as a float.
-      if (!is_float && significand > (std::numeric_limits<uint64_t>::max() - digit) / 10) is_float = true;
-      if (!is_float) significand = significand * 10 + digit;
-      ++pos_;
+      if (!overflowed && significand > (std::numeric_limits<uint64_t>::max() - digit) / 10) overflowed = true;
+      if (!overflowed) significand = significand * 10 + digit;
+      ++p;
     }
   } else {
-    return fail_here("invalid number");
+    return fail_at(p, "invalid number");
   }
-  if (peek() == '.') {
-    ++pos_;
-    if (!is_digit(peek())) return fail_at_peek(pos_ < size_ ? "invalid number" : "EOF while parsing a value");
-    while (is_digit(peek())) ++pos_;
-    is_float = true;
+  bool fraction_or_exponent = false;
+  if (p < end && *p == '.') {
+    ++p;
+    if (!digit_at(p)) return fail_at_next(p, p < end ? "invalid number" : "EOF while parsing a value");
+    while (digit_at(p)) ++p;
+    fraction_or_exponent = true;
   }
-  if (peek() == 'e' || peek() == 'E') {
-    ++pos_;
-    if (peek() == '+' || peek() == '-') ++pos_;
-    if (pos_ == size_) return fail_here("EOF while parsing a value");
-    if (!is_digit(data_[pos_++])) return fail_here("invalid number");
-    while (is_digit(peek())) ++pos_;
-    is_float = true;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    if (p == end) return fail_at(p, "EOF while parsing a value");
+    if (!is_digit(*p++)) return fail_at(p, "invalid number");
+    while (digit_at(p)) ++p;
+    fraction_or_exponent = true;
   }
-  out.text = std::string_view(data_ + start, pos_ - start);
+  pos_ = static_cast<size_t>(p - data_);
+  out.text = std::string_view(begin, static_cast<size_t>(p - begin));
   // Only an integer that outgrew 64 bits leaves its digits unconsumed by `significand`.
-  const bool too_long = is_float && out.text.find_first_of(".eE") == std::string_view::npos;
-  out.wide_integer = too_long;
-  if (!is_float) {
+  out.wide_integer = overflowed && !fraction_or_exponent;
+  if (!overflowed && !fraction_or_exponent) {
     if (!negative) {
       out.kind = Number::Kind::U64;
       out.u = significand;
@@ -302,7 +466,7 @@ bool Reader::read_number(Number& out) {
   // Correctly rounded from the sign, fraction and exponent as written. Above
   // the range the result is an infinity (an error); below it, a signed zero.
   double value = 0;
-  fast_float::from_chars(data_ + start, data_ + pos_, value);
+  fast_float::from_chars(begin, p, value);
   if (std::isinf(value)) return fail_here("number out of range");
   out.kind = Number::Kind::F64;
   out.f = value;
@@ -355,12 +519,12 @@ int Reader::before_member(char close, bool& first, int& c) {
   return 1;
 }
 
-int Reader::next_element(bool& first) {
+int Reader::next_element_slow(bool& first) {
   int c;
   return before_member(']', first, c);
 }
 
-int Reader::next_key(bool& first, std::string_view& key) {
+int Reader::next_key_slow(bool& first, std::string_view& key) {
   int c;
   int r = before_member('}', first, c);
   if (r <= 0) return r;
@@ -369,7 +533,7 @@ int Reader::next_key(bool& first, std::string_view& key) {
   return read_string_body(key) ? 1 : -1;
 }
 
-bool Reader::expect_colon() {
+bool Reader::expect_colon_slow() {
   int c = peek_token();
   if (c == ':') {
     eat();
@@ -378,7 +542,7 @@ bool Reader::expect_colon() {
   return fail_at_peek(c == kEnd ? "EOF while parsing an object" : "expected `:`");
 }
 
-bool Reader::end_array(bool body_ok) {
+bool Reader::end_array_slow(bool body_ok) {
   int c = peek_token();
   if (!body_ok) {
     if (c == ']') {
@@ -399,7 +563,7 @@ bool Reader::end_array(bool body_ok) {
   }
 }
 
-bool Reader::end_object(bool body_ok) {
+bool Reader::end_object_slow(bool body_ok) {
   int c = peek_token();
   if (!body_ok) {
     if (c == '}') eat();
@@ -470,7 +634,7 @@ bool Reader::read_value(Value& out) {
       eat();
       std::string_view text;
       if (!read_string_body(text)) return false;
-      out = std::string(text);
+      out.storage().emplace<std::string>(text);
       return true;
     }
     case '[': {
@@ -501,11 +665,10 @@ bool Reader::read_value(Value& out) {
         std::string_view key_view;
         int r = next_key(first, key_view);
         if (r <= 0) { ok = r == 0; break; }
-        std::string key(key_view);
-        Value member;
-        if (!expect_colon() || !read_value(member)) { ok = false; break; }
-        // A repeated key keeps its last value.
-        object.insert_or_assign(object.end(), std::move(key), std::move(member));
+        // The key is copied before the value is read (the view may not
+        // outlive the next string); a repeated key keeps its last value.
+        auto member = object.try_emplace(object.end(), std::string(key_view));
+        if (!expect_colon() || !read_value(member->second)) { ok = false; break; }
       }
       leave();
       if (!end_object(ok)) return place_error(), false;

@@ -9,12 +9,15 @@
 // (wrong kind, missing field, bad UUID ...) are raised unplaced and placed by
 // the innermost value reader that returns them, at the offset where that
 // reader stopped, so that a message points just behind the offending value.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "json/byte_scan.hpp"
 #include "json/read_error.hpp"
 #include "json/value.hpp"
 #include "util/result.hpp"
@@ -80,7 +83,22 @@ class Reader {
   bool read_ident(std::string_view rest);
   // A string's contents after its opening quote, escapes decoded and checked
   // to be valid UTF-8. The view lives until the next string is read.
-  bool read_string_body(std::string_view& out);
+  bool read_string_body(std::string_view& out) {
+    // Most strings (keys, names, short values) are plain ASCII that ends
+    // within the next sixteen bytes: one chunk test reads them.
+    if (size_ - pos_ >= 16) {
+      const detail::ChunkMasks m = detail::chunk_masks(data_ + pos_);
+      if (m.stop) {
+        const size_t length = static_cast<size_t>(std::countr_zero(m.stop));
+        if (data_[pos_ + length] == '"' && !(m.high & ((m.stop & (0u - m.stop)) - 1))) {
+          out = std::string_view(data_ + pos_, length);
+          pos_ += length + 1;
+          return true;
+        }
+      }
+    }
+    return scan_string(true, out);
+  }
   // A number starting at '-' or a digit.
   bool read_number(Number& out);
   // Any JSON value; arrays and objects take from the nesting budget.
@@ -90,15 +108,52 @@ class Reader {
 
   // Inside an array: 1 when an element follows, 0 at the closing bracket
   // (left unread), -1 on error. `first` starts true for each array.
-  int next_element(bool& first);
+  int next_element(bool& first) {
+    // The compact text the writer makes: the value right after `[` or `,`.
+    if (pos_ + 1 < size_) {
+      const char c = data_[pos_];
+      if (first ? c != ']' && !is_space(c) : c == ',' && data_[pos_ + 1] != ']' && !is_space(data_[pos_ + 1])) {
+        pos_ += !first;
+        first = false;
+        return 1;
+      }
+    }
+    return next_element_slow(first);
+  }
   // Inside an object: 1 with the next key read (a view as from
   // read_string_body), 0 at the closing brace (left unread), -1 on error.
-  int next_key(bool& first, std::string_view& key);
-  bool expect_colon();
+  int next_key(bool& first, std::string_view& key) {
+    // The compact text the writer makes: the key right after `{` or `,`.
+    if (pos_ + 1 < size_ && (first ? data_[pos_] == '"' : data_[pos_] == ',' && data_[pos_ + 1] == '"')) {
+      pos_ += first ? 1 : 2;
+      first = false;
+      return read_string_body(key) ? 1 : -1;
+    }
+    return next_key_slow(first, key);
+  }
+  bool expect_colon() {
+    if (pos_ < size_ && data_[pos_] == ':') {
+      ++pos_;
+      return true;
+    }
+    return expect_colon_slow();
+  }
   // The closing bracket or brace after the members. When the body failed
   // they only move past it, so that an unplaced error lands behind it.
-  bool end_array(bool body_ok);
-  bool end_object(bool body_ok);
+  bool end_array(bool body_ok) {
+    if (body_ok && pos_ < size_ && data_[pos_] == ']') {
+      ++pos_;
+      return true;
+    }
+    return end_array_slow(body_ok);
+  }
+  bool end_object(bool body_ok) {
+    if (body_ok && pos_ < size_ && data_[pos_] == '}') {
+      ++pos_;
+      return true;
+    }
+    return end_object_slow(body_ok);
+  }
   // Only whitespace may follow the document.
   bool end_document();
 
@@ -107,8 +162,14 @@ class Reader {
   bool invalid_type(std::string_view expected);
 
  private:
+  static bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
   int before_member(char close, bool& first, int& c);
-  bool read_escape(bool decode);
+  int next_element_slow(bool& first);
+  int next_key_slow(bool& first, std::string_view& key);
+  bool expect_colon_slow();
+  bool end_array_slow(bool body_ok);
+  bool end_object_slow(bool body_ok);
+  bool read_escape(char*& o);
   bool read_hex4(uint16_t& out);
   bool skip_string_body();
   bool skip_number();
@@ -119,7 +180,8 @@ class Reader {
   size_t pos_ = 0;
   int depth_left_ = kNestingBudget;
 
-  std::string scratch_;     // decoded text of a string with escapes
+  std::unique_ptr<char[]> decoded_;  // decoded text of a string with escapes
+  size_t decoded_size_ = 0;
   std::vector<char> skip_stack_;
 
   std::string message_;

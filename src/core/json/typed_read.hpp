@@ -10,6 +10,7 @@
 // Defaulted keeps what the blank record already holds.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -82,11 +83,11 @@ bool read_map(Reader& in, std::map<std::string, V, Order>& out, Read read) {
     std::string_view key_view;
     int r = in.next_key(first, key_view);
     if (r <= 0) { ok = r == 0; break; }
-    std::string key(key_view);
-    V value{};
-    if (!in.expect_colon() || !read(in, value)) { ok = false; break; }
-    // Written maps come sorted, so the end is the right hint.
-    out.insert_or_assign(out.end(), std::move(key), std::move(value));
+    // The key is copied before the value is read (the view may not outlive
+    // the next string). Written maps come sorted, so the end is the right
+    // hint; a repeated key's value is read over the one before.
+    auto member = out.try_emplace(out.end(), std::string(key_view));
+    if (!in.expect_colon() || !read(in, member->second)) { ok = false; break; }
   }
   in.leave();
   if (!in.end_object(ok)) return in.place_error(), false;
@@ -110,6 +111,29 @@ struct Shape {
 };
 
 namespace detail {
+
+// Equal bytes, for the short keys of records: a few word compares instead of
+// a call to memcmp.
+inline bool same_key(std::string_view a, std::string_view b) {
+  size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  auto load8 = [](const char* p) { uint64_t w; std::memcpy(&w, p, 8); return w; };
+  auto load4 = [](const char* p) { uint32_t w; std::memcpy(&w, p, 4); return w; };
+  if (n >= 8) {
+    for (; n > 8; n -= 8, x += 8, y += 8) {
+      if (load8(x) != load8(y)) return false;
+    }
+    // The last eight bytes, overlapping those compared before.
+    return load8(x + n - 8) == load8(y + n - 8);
+  }
+  if (n >= 4) return load4(x) == load4(y) && load4(x + n - 4) == load4(y + n - 4);
+  for (size_t k = 0; k < n; ++k) {
+    if (x[k] != y[k]) return false;
+  }
+  return true;
+}
 
 template <class R, size_t N>
 bool read_record_array(Reader& in, R& out, const Shape<R, N>& shape) {
@@ -143,8 +167,8 @@ bool read_record_object(Reader& in, R& out, const Shape<R, N>& shape) {
     int r = in.next_key(first, key);
     if (r < 0) return false;
     if (r == 0) break;
-    size_t i = next < N && shape.fields[next].key == key ? next : 0;
-    while (i < N && shape.fields[i].key != key) ++i;
+    size_t i = next < N && same_key(shape.fields[next].key, key) ? next : 0;
+    while (i < N && !same_key(shape.fields[i].key, key)) ++i;
     next = i + 1;
     if (i == N) {
       // Not a field: its value must be well-formed and is dropped.

@@ -217,9 +217,11 @@ bool read_json(Reader& in, Snapshot& out) { return json::read_record(in, out, kS
 template <class R>
 Result<R, json::ReadError> read_document(std::string_view text) {
   Reader in(text);
-  R record;
-  if (!read_json(in, record) || !in.end_document()) return fail(in.error());
-  return record;
+  // Read in place and returned by its one name, so that the record is never
+  // moved out of a local into the result.
+  Result<R, json::ReadError> result;
+  if (!read_json(in, *result) || !in.end_document()) result = fail(in.error());
+  return result;
 }
 
 }  // namespace
