@@ -38,21 +38,13 @@ size_t write_escape(char* p, unsigned char c) {
 // run, since most runs are short.
 size_t copy_plain_run(const char* p, const char* end, char* o) {
   const char* const start = p;
-  if constexpr (std::endian::native == std::endian::little) {
-    while (end - p >= 16) {
-      detail::Bytes16 v;
-      std::memcpy(&v, p, 16);
-      std::memcpy(o, &v, 16);
-      auto stop = (v < 0x20) | (v == '"') | (v == '\\');
-      uint64_t halves[2];
-      std::memcpy(halves, &stop, 16);
-      if (halves[0] | halves[1]) {
-        size_t lane = halves[0] ? std::countr_zero(halves[0]) / 8 : 8 + std::countr_zero(halves[1]) / 8;
-        return static_cast<size_t>(p - start) + lane;
-      }
-      p += 16;
-      o += 16;
+  while (end - p >= 16) {
+    std::memcpy(o, p, 16);
+    if (const uint32_t stop = detail::chunk_masks(p).stop) {
+      return static_cast<size_t>(p - start) + static_cast<size_t>(std::countr_zero(stop));
     }
+    p += 16;
+    o += 16;
   }
   while (p < end) {
     unsigned char c = static_cast<unsigned char>(*p);
