@@ -427,18 +427,35 @@ bool Reader::read_number(Number& out) {
     return fail_at(p, "invalid number");
   }
   bool fraction_or_exponent = false;
+  // For a float: all its digits as one integer and the power of ten that
+  // scales it, while they are few enough for the quick conversion below.
+  uint64_t digits = significand;
+  int digit_count = static_cast<int>(p - begin) - (negative ? 1 : 0);
+  int scale = 0;
   if (p < end && *p == '.') {
     ++p;
     if (!digit_at(p)) return fail_at_next(p, p < end ? "invalid number" : "EOF while parsing a value");
-    while (digit_at(p)) ++p;
+    while (digit_at(p)) {
+      if (++digit_count <= 19) {
+        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+        --scale;
+      }
+      ++p;
+    }
     fraction_or_exponent = true;
   }
   if (p < end && (*p == 'e' || *p == 'E')) {
     ++p;
-    if (p < end && (*p == '+' || *p == '-')) ++p;
+    bool exponent_negative = false;
+    if (p < end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
     if (p == end) return fail_at(p, "EOF while parsing a value");
-    if (!is_digit(*p++)) return fail_at(p, "invalid number");
-    while (digit_at(p)) ++p;
+    if (!is_digit(*p)) return fail_at(p + 1, "invalid number");
+    int exponent = 0;
+    while (digit_at(p)) {
+      if (exponent < 10000) exponent = exponent * 10 + (*p - '0');
+      ++p;
+    }
+    scale += exponent_negative ? -exponent : exponent;
     fraction_or_exponent = true;
   }
   pos_ = static_cast<size_t>(p - data_);
@@ -466,7 +483,19 @@ bool Reader::read_number(Number& out) {
   // Correctly rounded from the sign, fraction and exponent as written. Above
   // the range the result is an infinity (an error); below it, a signed zero.
   double value = 0;
-  fast_float::from_chars(begin, p, value);
+  if (digit_count <= 19 && digits <= (uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+    // Both the digits and the power of ten are exact doubles, so one
+    // multiplication or division rounds once, correctly (Clinger's fast
+    // path, which covers most floats as written by people and programs).
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    value = static_cast<double>(digits);
+    value = scale < 0 ? value / kPowersOfTen[-scale] : value * kPowersOfTen[scale];
+    if (negative) value = -value;
+  } else {
+    fast_float::from_chars(begin, p, value);
+  }
   if (std::isinf(value)) return fail_here("number out of range");
   out.kind = Number::Kind::F64;
   out.f = value;

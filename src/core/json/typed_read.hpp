@@ -59,9 +59,9 @@ bool read_list(Reader& in, std::vector<T>& out, const T& blank, Read read) {
     int r = in.next_element(first);
     if (r <= 0) { ok = r == 0; break; }
     // Lists of records (inputs, outputs, tool calls) mostly hold one to a
-    // few: room for two at once spares the first reallocation. Large records
+    // few: room for four at once spares the reallocations. Large records
     // (decisions) come one at a time and get no spare room.
-    if (out.empty()) out.reserve(sizeof(T) <= 256 ? 2 : 1);
+    if (out.empty()) out.reserve(sizeof(T) <= 256 ? 4 : 1);
     out.push_back(blank);
     if (!read(in, out.back())) { ok = false; break; }
   }
