@@ -16,7 +16,8 @@ constexpr BuiltinPattern kPatterns[] = {
     {Kind::Ssn, R"(\<\d{3}-\d{2}-\d{4}\>|\<\d{3}\s\d{2}\s\d{4}\>|\d{9})", true},
     {Kind::CreditCard, R"(\<\d{4}[-\s]?\d{4}[-\s]?\d{4}[-\s]?\d{4}\>)", true},
     // The last class also admits '|'.
-    {Kind::Email, R"(\b[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Z|a-z]{2,}\b)", false, '@'},
+    {Kind::Email, R"(\b[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Z|a-z]{2,}\b)", false, '@',
+     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._%+-"},
     {Kind::Phone, R"((?:\+?1[-.\s]?)?\(?[0-9]{3}\)?[-.\s]?[0-9]{3}[-.\s]?[0-9]{4})", false},
     // Key prefixes: OpenAI, our own, two generic ones, Google API keys, AWS
     // access-key ids, Google OAuth access tokens, Slack tokens. The prefix is

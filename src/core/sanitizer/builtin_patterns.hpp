@@ -17,6 +17,10 @@ struct BuiltinPattern {
   // (The engine's own check of a required character picks the last literal
   // of a pattern, which for an address is its common '.', not its '@'.)
   char required_byte = 0;
+  // When set, every match is a run of these bytes right before the required
+  // byte and then more (an address's local part before its '@'): only the
+  // starts inside such runs need trying.
+  std::string_view lead_bytes = {};
 };
 
 std::span<const BuiltinPattern> builtin_patterns();

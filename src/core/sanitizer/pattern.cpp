@@ -144,4 +144,35 @@ Result<void, std::string> Pattern::find_all(std::string_view text, std::vector<S
   return {};
 }
 
+Result<void, std::string> Pattern::find_all_before_anchors(std::string_view text, char anchor, const ByteSet& lead,
+                                                            std::vector<Span>& out) const {
+  Scratch& scratch = thread_scratch();
+  if (!scratch.ready) return fail(std::string("had no memory to search with"));
+  pcre2_match_context* context = origin_ == Origin::Caller ? scratch.caller : scratch.builtin;
+  auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+  constexpr uint32_t options = PCRE2_NO_UTF_CHECK;
+  size_t searched = 0;  // where find_all's next search would start
+  for (;;) {
+    const size_t at = text.find(anchor, searched);
+    if (at == std::string_view::npos) return {};
+    // The run of lead bytes before the anchor, within what is still
+    // unsearched: no match starts between `searched` and it, so a search
+    // from there finds the match a search from `searched` would, whichever
+    // anchor that match holds. Lead bytes are ASCII: a code point starts there.
+    size_t start = at;
+    while (start > searched && lead[static_cast<unsigned char>(text[start - 1])]) --start;
+    if (start == at) {
+      searched = at + 1;
+      continue;
+    }
+    int rc = pcre2_match(code_->code, subject, text.size(), start, options, scratch.data, context);
+    if (rc == PCRE2_ERROR_NOMATCH) return {};
+    if (rc < 0) return fail(stop_reason(rc));
+    const PCRE2_SIZE* pair = pcre2_get_ovector_pointer(scratch.data);
+    if (pair[1] <= pair[0]) return fail(std::string("gave an empty match, which holds no anchor"));
+    out.push_back({pair[0], pair[1]});
+    searched = pair[1];
+  }
+}
+
 }  // namespace quillmere::sanitizer

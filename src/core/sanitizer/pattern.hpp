@@ -1,6 +1,7 @@
 #pragma once
 // One compiled detector pattern (PCRE2, Unicode-aware, JIT-compiled where the
 // platform allows) and the iteration over its successive matches.
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -17,6 +18,9 @@ struct PatternError {
   std::string display() const { return "Invalid pattern: " + message; }
   bool operator==(const PatternError&) const = default;
 };
+
+// Which of the 256 byte values belong to a set.
+using ByteSet = std::array<bool, 256>;
 
 // Byte range of one match; `end` exclusive.
 struct Span {
@@ -43,6 +47,14 @@ class Pattern {
   // memory to search with) the error says why ("exceeded its match limit"):
   // the matches before that point are kept, the rest of the text is unsearched.
   Result<void, std::string> find_all(std::string_view text, std::vector<Span>& out) const;
+
+  // The same matches, for a pattern whose every match begins with a run of
+  // `lead` bytes right before an `anchor` byte (an address: local part, '@',
+  // domain). No other position can start a match, so each search starts at
+  // the run before the next anchor instead of going through every position
+  // of the text in between; no byte is searched more often than by find_all.
+  Result<void, std::string> find_all_before_anchors(std::string_view text, char anchor, const ByteSet& lead,
+                                                    std::vector<Span>& out) const;
 
  private:
   struct Code;

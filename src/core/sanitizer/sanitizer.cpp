@@ -24,7 +24,12 @@ const std::vector<Sanitizer::Detector>& Sanitizer::builtin_detectors() {
         std::fprintf(stderr, "quillmere: built-in pattern does not compile: %s\n", compiled.error().message.c_str());
         std::abort();
       }
-      list.push_back({PiiType(builtin.kind), std::move(*compiled), builtin.required_byte});
+      std::optional<ByteSet> lead;
+      if (!builtin.lead_bytes.empty()) {
+        lead.emplace();
+        for (char c : builtin.lead_bytes) (*lead)[static_cast<unsigned char>(c)] = true;
+      }
+      list.push_back({PiiType(builtin.kind), std::move(*compiled), builtin.required_byte, lead});
     }
     return list;
   }();
@@ -62,7 +67,9 @@ Result<std::vector<PiiMatch>, SearchError> Sanitizer::collect(std::string_view t
   for (const Detector& detector : detectors_) {
     if (detector.required_byte != 0 && text.find(detector.required_byte) == std::string_view::npos) continue;
     spans.clear();
-    auto searched = detector.pattern.find_all(text, spans);
+    auto searched = detector.lead_bytes
+                        ? detector.pattern.find_all_before_anchors(text, detector.required_byte, *detector.lead_bytes, spans)
+                        : detector.pattern.find_all(text, spans);
     if (!searched) {
       const PiiType& type = detector.pii_type;
       std::string name = type.kind() == PiiType::Kind::Custom ? type.custom_name() : type.python_name();

@@ -2,6 +2,7 @@
 // Finds personal data in text with a set of detectors and replaces what it
 // finds by fixed markers; also in every string of a JSON value.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -99,6 +100,9 @@ class Sanitizer {
     PiiType pii_type;
     Pattern pattern;
     char required_byte = 0;  // a byte every match contains, or 0
+    // For a pattern whose matches start in a run of these bytes right before
+    // the required byte (see Pattern::find_all_before_anchors).
+    std::optional<ByteSet> lead_bytes;
   };
   explicit Sanitizer(bool enabled) : enabled_(enabled) {}
   static const std::vector<Detector>& builtin_detectors();

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
+
+#include "sanitizer/builtin_patterns.hpp"
 
 namespace quillmere::sanitizer {
 namespace {
@@ -88,6 +91,48 @@ TEST(Pattern, ThreadsSearchOnePatternSideBySide) {
   }
   for (auto& thread : threads) thread.join();
   for (size_t count : counts) EXPECT_EQ(count, 4u);
+}
+
+}  // namespace
+}  // namespace quillmere::sanitizer
+
+namespace quillmere::sanitizer {
+namespace {
+
+// The address detector tries only the starts before each '@'; over texts
+// dense with the characters that decide a match (local-part bytes, '@', dots,
+// '|', word characters outside ASCII, joiners, spaces) it must find exactly
+// what a search from every position finds.
+TEST(Pattern, SearchingBeforeAnchorsFindsWhatAFullSearchFinds) {
+  const BuiltinPattern* email = nullptr;
+  for (const BuiltinPattern& builtin : builtin_patterns()) {
+    if (!builtin.lead_bytes.empty()) email = &builtin;
+  }
+  ASSERT_NE(email, nullptr);
+  auto pattern = Pattern::compile(compiled_text(*email), Pattern::Origin::Builtin);
+  ASSERT_TRUE(pattern);
+  ByteSet lead{};
+  for (char c : email->lead_bytes) lead[static_cast<unsigned char>(c)] = true;
+
+  const std::vector<std::string> pieces = {"a", "Z", "7", "_", ".", "%", "+", "-", "@", "@", "|", " ", "co",
+                                           "com", "x.y", "é", "中", "\u200d", "\u0301", "\n", "ab@cd.ef"};
+  std::mt19937 rng(11);
+  std::vector<std::string> texts = {"a@b.co", "x.@y.com", "@@a.com", "a@b@c.com", "é@x.com", "aé@x.com",
+                                    "_a@b.cc", ".a@b.cc", "a@b.c", "a@b.cc.", "a.b@c.d.ee|", "a@b.cc@d.ee"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (int k = static_cast<int>(rng() % 24); k > 0; --k) text += pieces[rng() % pieces.size()];
+    texts.push_back(std::move(text));
+  }
+  size_t with_matches = 0;
+  for (const std::string& text : texts) {
+    std::vector<Span> full, windowed;
+    ASSERT_TRUE(pattern->find_all(text, full));
+    ASSERT_TRUE(pattern->find_all_before_anchors(text, '@', lead, windowed));
+    ASSERT_EQ(windowed, full) << text;
+    with_matches += !full.empty();
+  }
+  EXPECT_GT(with_matches, 1000u);  // the texts do hold addresses
 }
 
 }  // namespace
