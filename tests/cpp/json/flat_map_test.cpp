@@ -133,9 +133,10 @@ TEST(FlatMap, AppenderSortsAndKeepsTheLastOfRepeatedKeys) {
       flat.insert_or_assign(key, i);
       reference.insert_or_assign(key, i);
     }
-    // Some rounds in ascending order, which needs no sort.
+    // Some rounds in ascending order, which needs no sort; some long enough
+    // for the sort of large objects.
     std::vector<std::string> keys;
-    const size_t count = rng() % 40;
+    const size_t count = rng() % (round % 3 ? 40 : 200);
     for (size_t i = 0; i < count; ++i) keys.push_back(random_key(rng));
     if (round % 4 == 0) std::sort(keys.begin(), keys.end());
     {
