@@ -17,7 +17,7 @@ bool read_permissions(Reader& in, std::vector<std::string>& out) {
   return json::read_list(in, out, std::string(), json::read_string);
 }
 
-bool read_metadata(Reader& in, std::map<std::string, std::string, std::less<>>& out) {
+bool read_metadata(Reader& in, json::FlatMap<std::string>& out) {
   return json::read_map(in, out, json::read_string);
 }
 

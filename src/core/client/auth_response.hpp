@@ -5,13 +5,12 @@
 // order; a repeated key, a missing required key or a value of the wrong kind
 // makes the whole body invalid.
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "json/flat_map.hpp"
 #include "json/read_error.hpp"
 #include "util/result.hpp"
 #include "util/time.hpp"
@@ -22,7 +21,7 @@ struct ValidatedClient {
   std::string client_id;
   std::vector<std::string> permissions;
   std::optional<uint32_t> rate_limit_rps;  // requests per second; missing or null in the reply: absent
-  std::map<std::string, std::string, std::less<>> metadata;  // missing in the reply: empty
+  json::FlatMap<std::string> metadata;  // missing in the reply: empty
 
   // ValidatedClient(client_id='c1', permissions=["read"], rate_limit_rps=Some(10))
   std::string representation() const;

@@ -2,7 +2,7 @@
 // The order of the keys of objects and record maps: by their bytes, as
 // std::string compares them (unsigned, a prefix first), so that texts
 // written from them come out in the same order as ever. It only compares
-// faster: a tree descent makes several comparisons of short keys that often
+// faster: a binary search makes several comparisons of short keys that often
 // share a prefix ("field_1", "field_2"), and the library's comparison calls
 // memcmp for each, which cost a sixth of converting a dict from Python.
 #include <bit>

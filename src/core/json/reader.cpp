@@ -690,14 +690,19 @@ bool Reader::read_value(Value& out) {
       eat();
       Object object;
       bool first = true, ok = true;
-      for (;;) {
-        std::string_view key_view;
-        int r = next_key(first, key_view);
-        if (r <= 0) { ok = r == 0; break; }
-        // The key is copied before the value is read (the view may not
-        // outlive the next string); a repeated key keeps its last value.
-        auto member = object.try_emplace(object.end(), std::string(key_view));
-        if (!expect_colon() || !read_value(member->second)) { ok = false; break; }
+      {
+        // Members are appended as they come and sorted once at the end if
+        // they came out of order; a repeated key keeps its last value.
+        Object::Appender members(object);
+        for (;;) {
+          std::string_view key_view;
+          int r = next_key(first, key_view);
+          if (r <= 0) { ok = r == 0; break; }
+          // The key is copied before the value is read (the view may not
+          // outlive the next string).
+          Value& value = members.add(std::string(key_view));
+          if (!expect_colon() || !read_value(value)) { ok = false; break; }
+        }
       }
       leave();
       if (!end_object(ok)) return place_error(), false;

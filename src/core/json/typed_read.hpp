@@ -11,12 +11,12 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "json/flat_map.hpp"
 #include "json/reader.hpp"
 #include "util/time.hpp"
 #include "util/uuid.hpp"
@@ -70,24 +70,28 @@ bool read_list(Reader& in, std::vector<T>& out, const T& blank, Read read) {
   return true;
 }
 
-// A repeated key keeps its last value.
-template <class V, class Order, class Read>
-bool read_map(Reader& in, std::map<std::string, V, Order>& out, Read read) {
+// A repeated key keeps its last value. Members are appended in arrival order
+// and sorted once at the end if they came out of order, so that keys in any
+// order never cost an insert into the middle each.
+template <class V, class Read>
+bool read_map(Reader& in, FlatMap<V>& out, Read read) {
   int c = in.peek_token();
   if (c == Reader::kEnd) return in.fail_at_peek("EOF while parsing a value");
   if (c != '{') return in.invalid_type("a map");
   if (!in.enter()) return false;
   in.eat();
   bool first = true, ok = true;
-  for (;;) {
-    std::string_view key_view;
-    int r = in.next_key(first, key_view);
-    if (r <= 0) { ok = r == 0; break; }
-    // The key is copied before the value is read (the view may not outlive
-    // the next string). Written maps come sorted, so the end is the right
-    // hint; a repeated key's value is read over the one before.
-    auto member = out.try_emplace(out.end(), std::string(key_view));
-    if (!in.expect_colon() || !read(in, member->second)) { ok = false; break; }
+  {
+    typename FlatMap<V>::Appender members(out);
+    for (;;) {
+      std::string_view key_view;
+      int r = in.next_key(first, key_view);
+      if (r <= 0) { ok = r == 0; break; }
+      // The key is copied before the value is read (the view may not
+      // outlive the next string).
+      V& value = members.add(std::string(key_view));
+      if (!in.expect_colon() || !read(in, value)) { ok = false; break; }
+    }
   }
   in.leave();
   if (!in.end_object(ok)) return in.place_error(), false;

@@ -4,23 +4,22 @@
 //
 // A number is exactly one of an unsigned 64-bit integer, a signed 64-bit
 // integer (used only for negative values by the Python conversion) or a finite
-// 64-bit float. Objects are ordered by their keys' bytes (json/key_order.hpp),
-// so every walk over an object and every text written from it comes out in
-// ascending key order.
+// 64-bit float. Objects are kept sorted by their keys' bytes (json/key_order.hpp)
+// in a flat map (json/flat_map.hpp), so every walk over an object and every
+// text written from it comes out in ascending key order.
 #include <cstdint>
-#include <map>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "json/key_order.hpp"
+#include "json/flat_map.hpp"
 
 namespace quillmere::json {
 
 class Value;
 using Array = std::vector<Value>;
-using Object = std::map<std::string, Value, KeyOrder>;
+using Object = FlatMap<Value>;
 
 class Value {
  public:

@@ -6,6 +6,7 @@ namespace quillmere::records {
 
 json::Value Output::to_json_value() const {
   json::Object object;
+  object.reserve(5);
   object.emplace("name", name);
   object.emplace("value", value);
   object.emplace("data_type", data_type);

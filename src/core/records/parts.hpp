@@ -6,7 +6,6 @@
 // order, so that a record's JSON text and checksum are the same in every
 // process for the same content.
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +15,7 @@
 namespace quillmere::records {
 
 template <class T>
-using Map = std::map<std::string, T, json::KeyOrder>;
+using Map = json::FlatMap<T>;
 
 inline constexpr const char* kPartSchemaVersion = "1.0";
 

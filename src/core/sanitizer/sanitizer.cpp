@@ -179,6 +179,7 @@ Result<void, SearchError> Sanitizer::sanitize_into(const json::Value& value, std
     out = json::Value(std::move(copy));
   } else if (value.is_object()) {
     json::Object copy;
+    copy.reserve(value.as_object().size());
     size_t outer = path.size();
     for (const auto& [key, member] : value.as_object()) {
       if (outer > 0) path += '.';

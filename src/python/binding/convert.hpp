@@ -11,7 +11,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -210,8 +209,8 @@ PyResult<PyObject*> to_py(std::vector<P>&& values) {
   return list.release();
 }
 
-template <class P, class Compare>
-PyResult<PyObject*> to_py(const std::map<std::string, P, Compare>& entries) {
+template <class P>
+PyResult<PyObject*> to_py(const json::FlatMap<P>& entries) {
   Ref dict = Ref::steal(PyDict_New());
   if (!dict) return raise_from_interpreter();
   for (const auto& [key, entry] : entries) {

@@ -154,6 +154,10 @@ PyResult<json::Value> dict_from_py(PyObject* dict, int depth) {
   if (depth >= records::kMaxValueLevels) return refuse_depth();
   json::Object result;
   Py_ssize_t size_at_start = PyDict_Size(dict);
+  // A dict's keys come in insertion order, not in the object's: they are
+  // appended as they come and sorted once when the appender finishes.
+  result.reserve(static_cast<size_t>(size_at_start));
+  json::Object::Appender members(result);
   Py_ssize_t position = 0;
   Py_ssize_t visited = 0;
   PyObject *key, *item;
@@ -170,11 +174,12 @@ PyResult<json::Value> dict_from_py(PyObject* dict, int depth) {
     Ref keep_key = Ref::borrow(key);
     auto converted = from_py(item, depth + 1);
     if (!converted) return raised;
-    result.insert_or_assign(std::move(name), std::move(*converted));
+    members.add(std::move(name)) = std::move(*converted);
     if (PyDict_Size(dict) != size_at_start) {
       return raise(PyExc_RuntimeError, "dictionary changed size during iteration");
     }
   }
+  members.finish();
   return json::Value(std::move(result));
 }
 
