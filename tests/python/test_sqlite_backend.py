@@ -276,6 +276,7 @@ def test_killed_writer_loses_no_returned_save(db_path):
         returned.append(line.strip())
     writer.send_signal(signal.SIGKILL)
     writer.wait(timeout=30)
+    writer.stdout.close()
     assert len(returned) >= 500
     with sqlite3.connect(db_path) as connection:
         assert connection.execute("PRAGMA integrity_check").fetchone()[0] == "ok"
