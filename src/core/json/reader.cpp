@@ -11,8 +11,8 @@
 
 #include "json/byte_scan.hpp"
 #include "json/number_text.hpp"
-#include "json/utf8.hpp"
 #include "util/debug_text.hpp"
+#include "util/utf8_decode.hpp"
 
 namespace quillmere::json {
 namespace {
@@ -103,7 +103,7 @@ void check_utf8(const char* chunk, const char* p, const char* end, const detail:
   const auto* uend = reinterpret_cast<const unsigned char*>(end);
   while (high) {
     const auto* q = reinterpret_cast<const unsigned char*>(p) + std::countr_zero(high);
-    const size_t length = utf8_sequence_length(q, uend);
+    const uint32_t length = decode_utf8_char(q, uend).len;
     if (length == 0) {
       malformed = true;
       return;

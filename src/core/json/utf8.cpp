@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "util/utf8_decode.hpp"
+
 namespace quillmere::json {
 
 bool is_valid_utf8(std::string_view text) {
@@ -18,7 +20,7 @@ bool is_valid_utf8(std::string_view text) {
     }
     while (p < end && *p < 0x80) ++p;
     if (p == end) break;
-    size_t length = utf8_sequence_length(p, end);
+    const uint32_t length = decode_utf8_char(p, end).len;
     if (length == 0) return false;
     p += length;
   }
