@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "http/proxy_env.hpp"
+#include "http/redirect.hpp"
 #include "http/transfer.hpp"
 #include "http/transfer_driver.hpp"
 #include "runtime/runtime.hpp"
@@ -26,25 +27,37 @@ Result<Client, HttpError> Client::create(ClientOptions options) {
   return Client(std::move(state));
 }
 
+// One transfer per hop: a redirect reply is followed here, by the rules of
+// redirect.hpp, with the proxy chosen anew for each URL.
 runtime::Task<HttpResult> Client::send(Request request) const {
   std::shared_ptr<const State> state = state_;
-  auto transfer = std::make_shared<Transfer>();
-  if (auto refused = transfer->prepare(request, state->options.default_headers, state->options.timeout, state->proxies)) {
-    co_return fail(std::move(*refused));
+  const Headers& defaults = state->options.default_headers;
+  std::optional<bool> guarded;  // judged on the first request, at its first redirect
+  for (int followed = 0;; ++followed) {
+    auto transfer = std::make_shared<Transfer>();
+    if (auto refused = transfer->prepare(request, defaults, state->options.timeout, state->proxies)) {
+      co_return fail(std::move(*refused));
+    }
+    if (runtime::Runtime::driving_block_on()) {
+      perform_here(*transfer);
+    } else {
+      if (auto no_driver = start_driver()) co_return fail(std::move(*no_driver));
+      // The driver may finish the transfer and resume this task on another
+      // thread before start_transfer returns, so nothing follows it here.
+      auto hand_over = [&transfer](runtime::Wake wake) {
+        transfer->wake = std::move(wake);
+        start_transfer(transfer);
+      };
+      co_await runtime::park(std::move(hand_over));
+    }
+    std::optional<std::string> target = transfer->redirect_target();  // before the reply is taken out
+    HttpResult result = transfer->take_result();
+    if (!result || !target) co_return result;
+    if (!guarded) guarded = keeps_to_its_origin(request, defaults);
+    Result<Request, HttpError> next = follow_redirect(std::move(request), result->status, *target, *guarded, followed);
+    if (!next) co_return fail(std::move(next.error()));
+    request = std::move(*next);
   }
-  if (runtime::Runtime::driving_block_on()) {
-    perform_here(*transfer);
-    co_return transfer->take_result();
-  }
-  if (auto no_driver = start_driver()) co_return fail(std::move(*no_driver));
-  // The driver may finish the transfer and resume this task on another
-  // thread before start_transfer returns, so nothing follows it here.
-  auto hand_over = [&transfer](runtime::Wake wake) {
-    transfer->wake = std::move(wake);
-    start_transfer(transfer);
-  };
-  co_await runtime::park(std::move(hand_over));
-  co_return transfer->take_result();
 }
 
 }  // namespace quillmere::http
