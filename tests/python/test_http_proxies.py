@@ -59,8 +59,10 @@ def tinyproxy(tmp_path):
         config.write_text("\n".join([f"Port {port}", "Listen 127.0.0.1", "Timeout 10", "MaxClients 20",
                                      "LogLevel Warning", *lines]) + "\n")
         log = open(tmp_path / f"tinyproxy-{port}.log", "w")
+        # The proxy is not under test: no sanitizer runtime preloaded into it.
+        environment = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
         process = subprocess.Popen(["tinyproxy", "-d", "-c", str(config)], stdin=subprocess.DEVNULL,
-                                   stdout=log, stderr=subprocess.STDOUT)
+                                   stdout=log, stderr=subprocess.STDOUT, env=environment)
         started.append((process, log))
         deadline = time.monotonic() + 10
         while True:

@@ -1,5 +1,6 @@
 #include "http/client.hpp"
 
+#include <chrono>
 #include <utility>
 
 #include "http/proxy_env.hpp"
@@ -33,9 +34,17 @@ runtime::Task<HttpResult> Client::send(Request request) const {
   std::shared_ptr<const State> state = state_;
   const Headers& defaults = state->options.default_headers;
   std::optional<bool> guarded;  // judged on the first request, at its first redirect
+  // The time-out bounds the whole call, every hop included.
+  const std::chrono::milliseconds timeout = state->options.timeout;
+  const auto started = timeout.count() > 0 ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
   for (int followed = 0;; ++followed) {
+    std::chrono::milliseconds left = timeout;
+    if (followed > 0 && timeout.count() > 0) {
+      left = timeout - std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+      if (left.count() <= 0) co_return fail(HttpError{HttpError::Kind::Timeout, "operation timed out: while following redirects"});
+    }
     auto transfer = std::make_shared<Transfer>();
-    if (auto refused = transfer->prepare(request, defaults, state->options.timeout, state->proxies)) {
+    if (auto refused = transfer->prepare(request, defaults, left, state->proxies)) {
       co_return fail(std::move(*refused));
     }
     if (runtime::Runtime::driving_block_on()) {
@@ -52,7 +61,7 @@ runtime::Task<HttpResult> Client::send(Request request) const {
     }
     std::optional<std::string> target = transfer->redirect_target();  // before the reply is taken out
     HttpResult result = transfer->take_result();
-    if (!result || !target) co_return result;
+    if (!result || !target) co_return std::move(result);
     if (!guarded) guarded = keeps_to_its_origin(request, defaults);
     Result<Request, HttpError> next = follow_redirect(std::move(request), result->status, *target, *guarded, followed);
     if (!next) co_return fail(std::move(next.error()));

@@ -87,6 +87,10 @@ TEST_F(HttpRedirectTest, FollowingIsBounded) {
   EXPECT_EQ(looped.error().kind, HttpError::Kind::Redirect);
   EXPECT_EQ(looped.error().message, "redirect failed: more than 10 redirects");
   EXPECT_EQ(requests_seen(fresh), 11u);
+  // The time-out bounds the call as a whole, not each hop.
+  auto slow = send(client({std::chrono::milliseconds(500), {}}), Request::get(fresh.url() + "/loop?ms=150"));
+  ASSERT_FALSE(slow.has_value());
+  EXPECT_EQ(slow.error().kind, HttpError::Kind::Timeout) << slow.error().message;
 }
 
 }  // namespace
