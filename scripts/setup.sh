@@ -34,6 +34,7 @@ packages=(
   python3-pytest python3-hypothesis python3-numpy python3-levenshtein python3-mypy
   clang libclang-rt-14-dev
   clang-16 libc++-16-dev libc++abi-16-dev
+  tinyproxy-bin  # a real proxy for the HTTP layer's tests (the binary alone, no service)
 )
 missing=()
 for p in "${packages[@]}"; do

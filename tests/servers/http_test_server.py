@@ -5,6 +5,7 @@ Routes (query parameters in brackets):
   /reply [status, type, hex]  a reply with that status, Content-Type and body (hex-encoded)
   /slow [ms]                  waits, then replies "late"
   /redirect [to, status]      a redirect to `to`
+  /loop [ms]                  waits, then redirects to itself, for ever
   /cut                        promises 100 bytes, sends 10, closes the connection
   /_control/stats             {"connections": n, "requests": [...]}, counting
                               the connections that carried other requests
@@ -89,6 +90,9 @@ class Handler(BaseHTTPRequestHandler):
             self.send(200, b"late", "text/plain")
         elif target.path == "/redirect":
             self.send(int(query.get("status", "302")), b"", None, {"Location": query["to"]})
+        elif target.path == "/loop":
+            time.sleep(int(query.get("ms", "0")) / 1000)
+            self.send(302, b"", None, {"Location": self.path})
         elif target.path == "/cut":
             self.send_response(200)
             self.send_header("Content-Length", "100")

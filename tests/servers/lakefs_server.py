@@ -19,11 +19,13 @@ Tests script it and read what it saw over POST /_control/<name>:
               container, imds_token, imds_role, imds_credentials, and
               staging and store (the staging location and presigned PUT)
   fault       {"method": m, "path": p, "nth": n, "status": s | "drop": true,
-              "body": text}: the n-th request (from 1, counted from now)
-              whose method is m (any when absent) and whose path contains p
-              gets that status or a dropped connection; with "count": c
-              the c requests from the n-th on do (a client may retry a
-              request whose reused connection was dropped)
+              "body": text, "location": base}: the n-th request (from 1,
+              counted from now) whose method is m (any when absent) and
+              whose path contains p gets that status or a dropped
+              connection; with "count": c the c requests from the n-th on
+              do (a client may retry a request whose reused connection was
+              dropped); with "location" the reply redirects to base + the
+              request's own target (path and query)
   objects     {"path": bytes-as-text, ...} puts objects on the branch, staged
 """
 from __future__ import annotations
@@ -153,7 +155,8 @@ class Handler(BaseHTTPRequestHandler):
         if fault is not None:
             if fault.get("drop"):
                 return self.drop()
-            return self.reply(fault["status"], fault.get("body", {"message": "injected fault"}))
+            headers = {"Location": fault["location"] + self.path} if "location" in fault else None
+            return self.reply(fault["status"], fault.get("body", {"message": "injected fault"}), headers)
         self.route(method, path, dict(query), body)
 
     def matching_fault(self, method: str, path: str) -> dict | None:

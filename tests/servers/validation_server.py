@@ -9,8 +9,9 @@ Control endpoints (POST, JSON in and out):
                       forgets the requests seen so far. A reply is
                       {"status": 200, "json": value} or
                       {"status": 401, "body": "text"}, optionally with
-                      "content_type" and "delay" (seconds before answering).
-  /_control/requests  {"requests": [{"path", "body", "headers", "time"}],
+                      "content_type", "headers" (more reply headers) and
+                      "delay" (seconds before answering).
+  /_control/requests  {"requests": [{"method", "path", "body", "headers", "time"}],
                       "connections": n}: what arrived, oldest first. "time"
                       is this process's monotonic clock in seconds;
                       "connections" counts the TCP connections that carried
@@ -94,6 +95,7 @@ class Handler(BaseHTTPRequestHandler):
             self.send(200, json.dumps(STATE.report()).encode(), "application/json")
         elif self.path == VALIDATE_PATH:
             seen = {
+                "method": self.command,
                 "path": self.path,
                 "body": body.decode("utf-8", "replace"),
                 "headers": {name.lower(): value for name, value in self.headers.items()},
@@ -106,13 +108,18 @@ class Handler(BaseHTTPRequestHandler):
                 payload = json.dumps(reply["json"]).encode()
             else:
                 payload = reply.get("body", "").encode()
-            self.send(reply["status"], payload, reply.get("content_type", "application/json"))
+            self.send(reply["status"], payload, reply.get("content_type", "application/json"), reply.get("headers"))
         else:
             self.send(404, b"", "text/plain")
 
-    def send(self, status: int, payload: bytes, content_type: str) -> None:
+    # A validation turned into another method by a redirect is recorded too.
+    do_GET = do_PUT = do_POST
+
+    def send(self, status: int, payload: bytes, content_type: str, headers: dict | None = None) -> None:
         self.send_response_only(status)
         self.send_header("Content-Type", content_type)
+        for name, value in (headers or {}).items():
+            self.send_header(name, value)
         self.send_header("Content-Length", str(len(payload)))
         self.end_headers()
         try:

@@ -4,11 +4,12 @@
 // multi handle (started with the first request), so a waiting task holds no
 // thread. Connections are kept and reused between requests.
 //
-// What every client does: redirects are followed (at most 10; an
-// Authorization header is never sent on to another origin), only http and
-// https are spoken (redirects included), TLS peers are checked against the
-// system's trust store, and proxies come from the environment as read when
-// the client is built (see proxy_env.hpp).
+// What every client does: redirects are followed (at most 10; a request
+// with a credential or one that changes state only within its origin, see
+// redirect.hpp), only http and https are spoken (redirects included), TLS
+// peers are checked against the system's trust store, and proxies come from
+// the environment as read when the client is built (see proxy_env.hpp); a
+// proxy's refusal is an error naming the proxy, never a reply.
 //
 // A transfer in flight holds its task's Wake: the runtime that runs the
 // awaiting task must outlive it (GlobalRuntime lives until the process ends).

@@ -10,9 +10,9 @@ struct HttpError {
   enum class Kind {
     Build,     // the client or the request could not be set up
     InvalidUrl,
-    Connect,   // no connection (refused, unresolvable, TLS handshake)
+    Connect,   // no connection (refused, unresolvable, TLS handshake, a proxy's refusal)
     Timeout,
-    Redirect,  // too many redirects, or one to a refused scheme
+    Redirect,  // too many redirects, or one the request may not follow
     Transfer,  // the connection broke while the request or reply travelled
     Decode,    // a reply that arrived but does not read as asked
   };

@@ -28,6 +28,10 @@ ProxySettings proxy_settings_from_environment();
 // The proxy to send a request for `url` through; empty for a direct connection.
 std::string proxy_for_url(const ProxySettings& settings, std::string_view url);
 
+// A proxy as error texts name it: without the user name and password it
+// may hold, and without any path.
+std::string proxy_display_name(std::string_view proxy);
+
 // The host part of an http(s) URL in lower case, without brackets around an
 // IPv6 address; empty when there is none.
 std::string url_host(std::string_view url);

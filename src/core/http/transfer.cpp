@@ -5,19 +5,11 @@
 #include <vector>
 
 #include "http/ascii.hpp"
+#include "http/redirect.hpp"
 
 namespace quillmere::http {
 
 namespace {
-
-constexpr long kMaxRedirects = 10;
-
-
-
-bool is_followed_redirect(const Response& reply) {
-  const int s = reply.status;
-  return (s == 301 || s == 302 || s == 303 || s == 307 || s == 308) && reply.header("location");
-}
 
 HttpError error_for(CURLcode code, const char* detail_buffer) {
   const std::string detail = *detail_buffer ? detail_buffer : curl_easy_strerror(code);
@@ -34,8 +26,6 @@ HttpError error_for(CURLcode code, const char* detail_buffer) {
       return {HttpError::Kind::Connect, "connection failed: " + detail};
     case CURLE_OPERATION_TIMEDOUT:
       return {HttpError::Kind::Timeout, "operation timed out: " + detail};
-    case CURLE_TOO_MANY_REDIRECTS:
-      return {HttpError::Kind::Redirect, "redirect failed: " + detail};
     case CURLE_OUT_OF_MEMORY:
       return {HttpError::Kind::Build, "out of memory"};
     default:
@@ -83,6 +73,22 @@ EasyHandlePool& easy_handles() {
   return *pool;
 }
 
+// Through a proxy, what failed before the server could answer is the
+// proxy's doing: a tunnel it refused, or no connection to it at all.
+std::optional<HttpError> proxy_error(CURL* easy, CURLcode code, const std::string& proxy, const char* detail_buffer) {
+  long connect_code = 0;
+  curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connect_code);
+  const std::string name = "proxy " + proxy_display_name(proxy);
+  if (connect_code != 0 && (connect_code < 200 || connect_code > 299)) {
+    return HttpError{HttpError::Kind::Connect, "connection failed: " + name + " refused the tunnel: " + status_text(static_cast<int>(connect_code))};
+  }
+  if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_PROXY) {
+    const std::string detail = *detail_buffer ? detail_buffer : curl_easy_strerror(code);
+    return HttpError{HttpError::Kind::Connect, "connection failed: " + name + " unreachable: " + detail};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Transfer::~Transfer() {
@@ -102,7 +108,7 @@ size_t Transfer::on_header(char* data, size_t size, size_t count, void* self) {
     reply.status = blank == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(blank + 1, 3)).c_str());
   } else if (trim_blanks(line).empty()) {
     const bool interim = reply.status >= 100 && reply.status < 200;
-    transfer.reply_headers_complete = !interim && !is_followed_redirect(reply);
+    transfer.reply_headers_complete = !interim;
   } else if (const size_t colon = line.find(':'); colon != std::string_view::npos) {
     reply.headers.emplace_back(lower_ascii(trim_blanks(line.substr(0, colon))), std::string(trim_blanks(line.substr(colon + 1))));
   }
@@ -120,7 +126,7 @@ std::optional<HttpError> Transfer::prepare(const Request& request, const Headers
   easy = easy_handles().take();
   if (!easy) return HttpError{HttpError::Kind::Build, "could not create a transfer"};
   url = request.full_url();
-  const std::string proxy = proxy_for_url(proxies, url);
+  proxy = proxy_for_url(proxies, url);
   body = request.body;
 
   // Request headers replace default ones of the same name. curl's own
@@ -156,13 +162,17 @@ std::optional<HttpError> Transfer::prepare(const Request& request, const Headers
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, header_list);
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-  // Only the web's own schemes, also where a redirect or a server-given URL
-  // (a presigned upload address) points: never file:, ftp: and the like.
+  // Redirects are followed by Client::send, hop by hop (see redirect.hpp).
+  // Only the web's own schemes, also where a server-given URL (a presigned
+  // upload address) points: never file:, ftp: and the like.
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());  // "" also keeps curl from reading the environment
+  // The proxy is this module's choice for this URL: "" is none, and an empty
+  // bypass list keeps curl's reading of no_proxy from overruling it.
+  curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+  // A proxy's reply to CONNECT is not the server's: kept from the header
+  // callback, and judged by take_result.
+  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   if (timeout.count() > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
 
   const std::string& method = request.method;
@@ -180,10 +190,24 @@ std::optional<HttpError> Transfer::prepare(const Request& request, const Headers
   return std::nullopt;
 }
 
+std::optional<std::string> Transfer::redirect_target() const {
+  if (!is_redirect_status(response.status) || !response.header("location")) return std::nullopt;
+  char* target = nullptr;
+  curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
+  return std::string(target ? target : "");  // empty: a Location that names no URL
+}
+
 HttpResult Transfer::take_result() {
   if (code == CURLE_OK) {
+    if (!proxy.empty() && response.status == 407) {  // only a proxy asks for proxy credentials
+      return fail(HttpError{HttpError::Kind::Connect, "connection failed: proxy " + proxy_display_name(proxy) +
+                                                          " asks for credentials: " + response.status_line()});
+    }
     response.body_error.reset();
     return std::move(response);
+  }
+  if (!proxy.empty()) {
+    if (auto refused = proxy_error(easy, code, proxy, error_buffer)) return fail(std::move(*refused));
   }
   HttpError error = error_for(code, error_buffer);
   if (reply_headers_complete) {

@@ -27,10 +27,14 @@ struct Transfer {
 
   // The reply, or the error that left the request without one.
   HttpResult take_result();
+  // For a redirect reply with a Location, the URL it points to, resolved
+  // against the request's (empty when it names none); absent otherwise.
+  std::optional<std::string> redirect_target() const;
 
   CURL* easy = nullptr;
   curl_slist* header_list = nullptr;
   std::string url;
+  std::string proxy;  // empty: a direct connection
   std::string body;  // curl reads the request body from here
   Response response;
   bool reply_headers_complete = false;  // the final reply's headers have all arrived

@@ -8,9 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "../support/server_process.hpp"
-#include "json/reader.hpp"
-#include "runtime/runtime.hpp"
+#include "http_fixture.hpp"
 
 namespace quillmere::http {
 namespace {
@@ -18,58 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ServerProcess;
 
-class HttpClientTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    server_ = new ServerProcess("http_test_server.py");
-    other_ = new ServerProcess("http_test_server.py");
-    auto made = runtime::Runtime::create();
-    ASSERT_TRUE(made.has_value());
-    runtime_ = made->release();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    delete other_;
-    delete runtime_;
-  }
-
-  static Client client(ClientOptions options = {}) {
-    auto made = Client::create(std::move(options));
-    EXPECT_TRUE(made.has_value());
-    return std::move(*made);
-  }
-
-  static HttpResult send(const Client& c, Request request) {
-    auto done = runtime_->block_on(c.send(std::move(request)));
-    EXPECT_TRUE(done.has_value());
-    return std::move(*done);
-  }
-
-  // The echo of a request, as the server saw it.
-  static json::Value echo(const HttpResult& reply) {
-    EXPECT_TRUE(reply.has_value()) << reply.error().message;
-    auto parsed = json::parse_value(reply->body);
-    EXPECT_TRUE(parsed.has_value()) << reply->body;
-    return std::move(*parsed);
-  }
-
-  static std::string seen_header(const json::Value& echoed, std::string_view name) {
-    for (const json::Value& pair : echoed.as_object().at("headers").as_array()) {
-      const auto& items = pair.as_array();
-      if (find_header({{items[0].as_string(), ""}}, name)) return items[1].as_string();
-    }
-    return "<none>";
-  }
-
-  static int connections(const ServerProcess& s) {
-    auto stats = json::parse_value(s.control("stats"));
-    return static_cast<int>(stats->as_object().at("connections").as_u64());
-  }
-
-  static inline ServerProcess* server_ = nullptr;
-  static inline ServerProcess* other_ = nullptr;
-  static inline runtime::Runtime* runtime_ = nullptr;
-};
+using HttpClientTest = testing::HttpTest;
 
 TEST_F(HttpClientTest, SendsMethodQueryHeadersAndBody) {
   Client c = client({0ms, {{"Content-Type", "application/json"}, {"X-Default", "d"}}});
@@ -165,12 +112,12 @@ TEST_F(HttpClientTest, RedirectsKeepAuthorizationOnlyOnTheSameOrigin) {
   Client c = client();
   const std::string same = server_->url() + "/echo";
   const std::string elsewhere = other_->url() + "/echo";
-  for (const std::string& to : {same, elsewhere}) {
-    auto reply = send(c, Request::get(server_->url() + "/redirect").with_query("to", to).with_header("Authorization", "Basic c2VjcmV0"));
-    json::Value e = echo(reply);
-    EXPECT_EQ(e.as_object().at("path").as_string(), "/echo");
-    EXPECT_EQ(seen_header(e, "authorization"), to == same ? "Basic c2VjcmV0" : "<none>") << to;
-  }
+  auto kept = send(c, Request::get(server_->url() + "/redirect").with_query("to", same).with_header("Authorization", "Basic c2VjcmV0"));
+  EXPECT_EQ(seen_header(echo(kept), "authorization"), "Basic c2VjcmV0");
+  // Another origin never sees it: the call ends there.
+  auto ended = send(c, Request::get(server_->url() + "/redirect").with_query("to", elsewhere).with_header("Authorization", "Basic c2VjcmV0"));
+  ASSERT_FALSE(ended.has_value());
+  EXPECT_EQ(ended.error().kind, HttpError::Kind::Redirect);
   auto refused = send(c, Request::get(server_->url() + "/redirect").with_query("to", "file:///etc/hostname"));
   ASSERT_FALSE(refused.has_value());
 }
