@@ -40,12 +40,13 @@ if strings -a "$module" | grep -q "$work"; then echo "the module holds a path of
 echo "== stubtest"
 PYTHONPATH="$work/site" "$python" -m mypy.stubtest quillmere_ai --allowlist tests/stubtest_allowlist.txt
 
-echo "== mypy --strict on the README's example and the demonstration"
+echo "== mypy --strict on the README's example, the demonstration and the stub's calls"
 "$python" - README.md "$work/readme_example.py" <<'PY'
 import re, sys
 text = open(sys.argv[1], encoding="utf-8").read()
 blocks = re.findall(r"```python\n(.*?)```", text, re.S)
 open(sys.argv[2], "w", encoding="utf-8").write(blocks[0])
 PY
-MYPYPATH="$work/site" "$python" -m mypy --strict --no-incremental "$work/readme_example.py" examples/demo.py
+MYPYPATH="$work/site" "$python" -m mypy --strict --no-incremental "$work/readme_example.py" examples/demo.py \
+  tests/typing/stub_calls.py
 PYTHONPATH="$work/site" "$python" "$work/readme_example.py" >/dev/null

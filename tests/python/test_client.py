@@ -166,10 +166,11 @@ def test_properties_give_new_lists_and_permissions_match_exactly(server):
         ({"client_id": "it's", "permissions": []},
          "QuillmereClient(client_id='it's', permissions=[])",
          "ValidatedClient(client_id='it's', permissions=[], rate_limit_rps=None)"),
-        ({"client_id": "c", "permissions": ['say "hi"', "a\\b\t\n\u0000", "e\u0301"]},
-         r"""QuillmereClient(client_id='c', permissions=["say \"hi\"", "a\\b\t\n\0", "e\u{301}"])""",
-         r"""ValidatedClient(client_id='c', permissions=["say \"hi\"", "a\\b\t\n\0", "e\u{301}"], """
-         r"""rate_limit_rps=None)"""),
+        ({"client_id": "c", "permissions": ['say "hi"', "a\\b\t\n\u0000", "e\u0301", "\u00a0\u0e31\u0378\u061c"]},
+         r"""QuillmereClient(client_id='c', permissions=["say \"hi\"", "a\\b\t\n\0", "e\u{301}", """
+         r""""\u{a0}\u{e31}\u{378}\u{61c}"])""",
+         r"""ValidatedClient(client_id='c', permissions=["say \"hi\"", "a\\b\t\n\0", "e\u{301}", """
+         r""""\u{a0}\u{e31}\u{378}\u{61c}"], rate_limit_rps=None)"""),
     ],
 )
 def test_representations_escape_permissions_and_never_show_the_key(server, granted, client_text, validated_text):

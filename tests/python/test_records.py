@@ -134,6 +134,9 @@ def test_snapshot_query():
         'SnapshotQuery(function_name=Some("a\\"b\\\\c\\n\\t\\0"))'
     assert repr(_core.SnapshotQuery().with_function_name("e\u0301\x07")) == \
         'SnapshotQuery(function_name=Some("e\\u{301}\\u{7}"))'
+    # separators, format characters and marks outside the common blocks too
+    assert repr(_core.SnapshotQuery().with_function_name("a\u3000\u0600\u094d")) == \
+        'SnapshotQuery(function_name=Some("a\\u{3000}\\u{600}\\u{94d}"))'
     with pytest.raises(OverflowError):
         query.with_limit(-1)
     with pytest.raises(OverflowError):

@@ -45,6 +45,6 @@ def test_result_class_stubs_match_the_results():
         if isinstance(node, ast.ClassDef) and not hasattr(_core, node.name):
             result = samples[node.name]()
             assert type(result).__name__ == node.name
-            stubbed = {item.name for item in node.body if isinstance(item, ast.FunctionDef)}
+            stubbed = {item.name for item in node.body if isinstance(item, ast.FunctionDef)} - {"__new__"}
             actual = {member for member in vars(type(result)) if not member.startswith("__")}
             assert stubbed == actual, node.name

@@ -234,7 +234,7 @@ bool Reader::read_escape(char*& o) {
   uint16_t unit;
   if (!read_hex4(unit)) return false;
   if (!o) return true;
-  if (unit >= 0xdc00 && unit <= 0xdfff) return fail_here("lone leading surrogate in hex escape");
+  if (unit >= 0xdc00 && unit <= 0xdfff) return fail_here("lone trailing surrogate in hex escape");
   if (unit < 0xd800 || unit > 0xdbff) {
     o += write_utf8(o, unit);
     return true;

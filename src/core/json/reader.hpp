@@ -105,6 +105,10 @@ class Reader {
   bool read_value(Value& out);
   // A well-formed value of any depth, discarded without touching the budget.
   bool skip_value();
+  // The offset of the current byte, and the input from an earlier offset up
+  // to it: the text of a value just skipped, to be read again on its own.
+  size_t offset() const { return pos_; }
+  std::string_view input_since(size_t start) const { return std::string_view(data_ + start, pos_ - start); }
 
   // Inside an array: 1 when an element follows, 0 at the closing bracket
   // (left unread), -1 on error. `first` starts true for each array.

@@ -7,7 +7,11 @@
 // A record is read from its object form (fields by key, in any order) or its
 // array form (fields in declaration order). What a missing field gives is its
 // Presence: Required is the error "missing field", Optional stays absent and
-// Defaulted keeps what the blank record already holds.
+// Defaulted keeps what the blank record already holds. A Repeatable key is
+// read only in the object form (such fields come after the others, which
+// alone make up the array form) and may come more than once: its reader
+// decides what a repeat means, such as a duplicate under another spelling of
+// the field, or a later value that counts.
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -98,7 +102,7 @@ bool read_map(Reader& in, FlatMap<V>& out, Read read) {
   return true;
 }
 
-enum class Presence : uint8_t { Required, Optional, Defaulted };
+enum class Presence : uint8_t { Required, Optional, Defaulted, Repeatable };
 
 template <class R>
 struct Field {
@@ -145,6 +149,7 @@ bool read_record_array(Reader& in, R& out, const Shape<R, N>& shape) {
   bool ended = false;
   for (size_t i = 0; i < N; ++i) {
     const Field<R>& field = shape.fields[i];
+    if (field.presence == Presence::Repeatable) break;
     if (!ended) {
       int r = in.next_element(first);
       if (r < 0) return false;
@@ -179,7 +184,9 @@ bool read_record_object(Reader& in, R& out, const Shape<R, N>& shape) {
       if (!in.expect_colon() || !in.skip_value()) return false;
       continue;
     }
-    if (seen & (1u << i)) return in.fail_unplaced("duplicate field `" + std::string(shape.fields[i].key) + "`");
+    if ((seen & (1u << i)) && shape.fields[i].presence != Presence::Repeatable) {
+      return in.fail_unplaced("duplicate field `" + std::string(shape.fields[i].key) + "`");
+    }
     seen |= 1u << i;
     if (!in.expect_colon() || !shape.fields[i].read(in, out)) return false;
   }

@@ -1,10 +1,14 @@
 #pragma once
-// A counting semaphore for tasks: acquire waits, without holding a thread,
-// until one of the permits is free; the Permit gives it back when dropped.
+// A fair counting semaphore for tasks: acquire waits, without holding a
+// thread, until one of the permits is free; the Permit gives it back when
+// dropped. Permits go to the waiting tasks in the order in which they asked:
+// a returned permit is handed straight to the first waiter, so a task that
+// asks between the release and that waiter's wake-up queues behind it.
 #include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "runtime/park.hpp"
 #include "runtime/task.hpp"
@@ -12,10 +16,22 @@
 namespace quillmere::runtime {
 
 class Semaphore {
+ public:
+  class Permit;
+
+ private:
+  struct Waiter {
+    Wake wake;
+    // In the waiting task's frame, which lives while its Wake is held: the
+    // permit is put there before the wake-up, so that a task torn down
+    // before it runs again gives the permit back.
+    std::optional<Permit>* slot;
+  };
+  // Free permits exist only while nobody waits.
   struct State {
     std::mutex mutex;
     std::size_t available;
-    std::deque<Wake> waiting;
+    std::deque<Waiter> waiting;
   };
 
  public:
@@ -26,13 +42,17 @@ class Semaphore {
     Permit& operator=(Permit&&) = delete;
     ~Permit() {
       if (!state_) return;
+      const std::shared_ptr<State> state = std::move(state_);
       Wake next;
       {
-        std::lock_guard lock(state_->mutex);
-        ++state_->available;
-        if (!state_->waiting.empty()) {
-          next = std::move(state_->waiting.front());
-          state_->waiting.pop_front();
+        std::lock_guard lock(state->mutex);
+        if (state->waiting.empty()) {
+          ++state->available;
+        } else {
+          Waiter first = std::move(state->waiting.front());
+          state->waiting.pop_front();
+          first.slot->emplace(state);
+          next = std::move(first.wake);
         }
       }
       next();
@@ -53,28 +73,32 @@ class Semaphore {
   }
 
  private:
+  static bool take_free(State& state) {
+    if (state.available == 0) return false;
+    --state.available;
+    return true;
+  }
+
   static Task<Permit> acquire_on(std::shared_ptr<State> state) {
-    for (;;) {
-      bool taken = false;
-      {
-        std::lock_guard lock(state->mutex);
-        if (state->available > 0) {
-          --state->available;
-          taken = true;
-        }
-      }
-      if (taken) co_return Permit(state);
-      auto wait_for_permit = [&state](Wake wake) {
-        std::unique_lock lock(state->mutex);
-        if (state->available > 0) {
-          lock.unlock();
-          wake();
-          return;
-        }
-        state->waiting.push_back(std::move(wake));
-      };
-      co_await park(std::move(wait_for_permit));
+    bool taken;
+    {
+      std::lock_guard lock(state->mutex);
+      taken = take_free(*state);
     }
+    if (taken) co_return Permit(state);
+    std::optional<Permit> handed;
+    auto wait_for_permit = [&state, &handed](Wake wake) {
+      std::unique_lock lock(state->mutex);
+      if (take_free(*state)) {
+        handed.emplace(state);
+        lock.unlock();
+        wake();
+        return;
+      }
+      state->waiting.push_back(Waiter{std::move(wake), &handed});
+    };
+    co_await park(std::move(wait_for_permit));
+    co_return std::move(*handed);
   }
 
   std::shared_ptr<State> state_;

@@ -10,6 +10,9 @@ using json::Reader;
 
 constexpr Presence kRequired = Presence::Required;
 constexpr Presence kOptional = Presence::Optional;
+// A missing key keeps the blank record's value; null is still a wrong type.
+constexpr Presence kDefaulted = Presence::Defaulted;
+constexpr Presence kRepeatable = Presence::Repeatable;
 
 bool read_text(Reader& in, std::string& out) { return json::read_string(in, out); }
 
@@ -52,17 +55,11 @@ constexpr json::Shape<ObjectStats, 6> kObjectStats{
     "struct ObjectStats",
     "struct ObjectStats with 6 elements",
     {{{"path", kRequired, [](Reader& in, ObjectStats& r) { return read_text(in, r.path); }},
-      {"physical_address", kOptional, [](Reader& in, ObjectStats& r) { return read_text_or_empty(in, r.physical_address); }},
+      {"physical_address", kDefaulted, [](Reader& in, ObjectStats& r) { return read_text(in, r.physical_address); }},
       {"size_bytes", kRequired, [](Reader& in, ObjectStats& r) { return json::read_u64(in, r.size_bytes); }},
-      {"content_type", kOptional, [](Reader& in, ObjectStats& r) { return read_text_or_empty(in, r.content_type); }},
-      {"mtime", kOptional,
-       [](Reader& in, ObjectStats& r) {
-         std::optional<int64_t> mtime;
-         if (!json::read_optional(in, mtime, int64_t{0}, json::read_i64)) return false;
-         r.mtime = mtime.value_or(0);
-         return true;
-       }},
-      {"checksum", kOptional, [](Reader& in, ObjectStats& r) { return read_text_or_empty(in, r.checksum); }}}}};
+      {"content_type", kDefaulted, [](Reader& in, ObjectStats& r) { return read_text(in, r.content_type); }},
+      {"mtime", kDefaulted, [](Reader& in, ObjectStats& r) { return json::read_i64(in, r.mtime); }},
+      {"checksum", kDefaulted, [](Reader& in, ObjectStats& r) { return read_text(in, r.checksum); }}}}};
 
 // ObjectInfo in its object form reads "type" or "path_type" into one slot.
 struct ObjectInfoKeys {
@@ -74,8 +71,8 @@ constexpr json::Shape<ObjectInfoKeys, 3> kObjectInfoKeys{
     "struct ObjectInfo",
     "struct ObjectInfo with 2 elements",
     {{{"path", kRequired, [](Reader& in, ObjectInfoKeys& r) { return read_aliased_text(in, r.path, "path"); }},
-      {"type", kOptional, [](Reader& in, ObjectInfoKeys& r) { return read_aliased_text(in, r.type, "type"); }},
-      {"path_type", kOptional, [](Reader& in, ObjectInfoKeys& r) { return read_aliased_text(in, r.type, "type"); }}}}};
+      {"type", kRepeatable, [](Reader& in, ObjectInfoKeys& r) { return read_aliased_text(in, r.type, "type"); }},
+      {"path_type", kRepeatable, [](Reader& in, ObjectInfoKeys& r) { return read_aliased_text(in, r.type, "type"); }}}}};
 
 constexpr json::Shape<ObjectInfo, 2> kObjectInfoArray{
     "struct ObjectInfo",
@@ -98,15 +95,25 @@ constexpr json::Shape<Pagination, 2> kPagination{
     {{{"has_more", kRequired, [](Reader& in, Pagination& r) { return json::read_bool(in, r.has_more); }},
       {"next_offset", kOptional, [](Reader& in, Pagination& r) { return read_text_or_empty(in, r.next_offset); }}}}};
 
+// Where the next page starts is not part of the listing: a "pagination" member
+// in another shape is passed over as any key the listing does not name, and
+// the last well-formed one counts.
+bool read_pagination(Reader& in, ListResponse& r) {
+  in.peek_token();
+  const size_t start = in.offset();
+  if (!in.skip_value()) return false;
+  Reader own(in.input_since(start));
+  Pagination pagination;
+  if (json::read_record(own, pagination, kPagination) && own.end_document()) r.pagination = std::move(pagination);
+  return true;
+}
+
 constexpr json::Shape<ListResponse, 2> kListResponse{
     "struct ListResponse",
     "struct ListResponse with 1 element",
     {{{"results", kRequired,
        [](Reader& in, ListResponse& r) { return json::read_list(in, r.results, ObjectInfo{}, read_object_info); }},
-      {"pagination", kOptional, [](Reader& in, ListResponse& r) {
-         return json::read_optional(in, r.pagination, Pagination{},
-                                    [](Reader& in2, Pagination& p) { return json::read_record(in2, p, kPagination); });
-       }}}}};
+      {"pagination", kRepeatable, read_pagination}}}};
 
 constexpr json::Shape<CommitResponse, 1> kCommitResponse{
     "struct CommitResponse",
@@ -138,26 +145,27 @@ struct IamKeys {
   std::optional<std::string> access_key_id;
   std::optional<std::string> secret_access_key;
   std::optional<std::string> token;
+  bool token_given = false;  // a null token is absent, yet the field was given
 };
 
 bool read_iam_token(Reader& in, IamKeys& r) {
-  if (r.token) return in.fail_unplaced("duplicate field `Token`");
-  // null counts as absent, but still takes the slot of the field
+  if (r.token_given) return in.fail_unplaced("duplicate field `Token`");
+  r.token_given = true;
   return json::read_optional(in, r.token, std::string(), json::read_string);
 }
 
 constexpr json::Shape<IamKeys, 7> kIamKeys{
     "struct IamCredentials",
     "struct IamCredentials with 3 elements",
-    {{{"AccessKeyId", kOptional, [](Reader& in, IamKeys& r) { return read_aliased_text(in, r.access_key_id, "AccessKeyId"); }},
-      {"accessKeyId", kOptional, [](Reader& in, IamKeys& r) { return read_aliased_text(in, r.access_key_id, "AccessKeyId"); }},
-      {"SecretAccessKey", kOptional,
+    {{{"AccessKeyId", kRepeatable, [](Reader& in, IamKeys& r) { return read_aliased_text(in, r.access_key_id, "AccessKeyId"); }},
+      {"accessKeyId", kRepeatable, [](Reader& in, IamKeys& r) { return read_aliased_text(in, r.access_key_id, "AccessKeyId"); }},
+      {"SecretAccessKey", kRepeatable,
        [](Reader& in, IamKeys& r) { return read_aliased_text(in, r.secret_access_key, "SecretAccessKey"); }},
-      {"secretAccessKey", kOptional,
+      {"secretAccessKey", kRepeatable,
        [](Reader& in, IamKeys& r) { return read_aliased_text(in, r.secret_access_key, "SecretAccessKey"); }},
-      {"Token", kOptional, read_iam_token},
-      {"token", kOptional, read_iam_token},
-      {"SessionToken", kOptional, read_iam_token}}}};
+      {"Token", kRepeatable, read_iam_token},
+      {"token", kRepeatable, read_iam_token},
+      {"SessionToken", kRepeatable, read_iam_token}}}};
 
 constexpr json::Shape<IamCredentials, 3> kIamArray{
     "struct IamCredentials",

@@ -1,7 +1,8 @@
 #pragma once
 // The replies of the lakeFS server and of the login and credential services,
 // as the backend and its authentication methods read them. Keys not named
-// here are skipped; an optional key given as null counts as absent; each
+// here are skipped; an optional key given as null counts as absent, while a
+// key with a default takes it only when missing (null is refused); each
 // record is also accepted as a JSON array of its fields in this order.
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,7 @@ struct Pagination {
 
 struct ListResponse {
   std::vector<ObjectInfo> results;
+  // From the object form's "pagination" member when it has this shape.
   std::optional<Pagination> pagination;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // The quoted "debug form" of a text used by representations and error lists:
 // double quotes around the text, with quote, backslash, tab, CR, LF and NUL as
-// two-character escapes and other non-printable code points as \u{hex}.
+// two-character escapes, and code points that do not print or that combine
+// with what precedes them (see debug_escapes.hpp) as \u{hex}.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -59,7 +59,7 @@ const Piece kPieces[] = {
     {"\\x", "", "invalid escape", 2},
     {"\\\xc3\xa9", "", "invalid escape", 2},
     {"\\u12x4", "", "invalid escape", 5},
-    {"\\udc00", "", "lone leading surrogate in hex escape", 6, true},
+    {"\\udc00", "", "lone trailing surrogate in hex escape", 6, true},
     {"\\ud83dx", "", "unexpected end of hex escape", 7, true},
 };
 
