@@ -66,7 +66,7 @@ PyResult<void> module_body(PyObject* module) {
   return {};
 }
 
-PyResult<PyObject*> enter() {
+PyResult<Ref> enter() {
   int64_t interpreter = PyInterpreterState_GetID(PyInterpreterState_Get());
   if (interpreter == -1) return raise_from_interpreter();
   int64_t expected = -1;
@@ -75,7 +75,7 @@ PyResult<PyObject*> enter() {
                  "quillmere_ai._core does not support sub-interpreters: it is already loaded in another interpreter "
                  "of this process");
   }
-  if (PyObject* existing = module_object.load(std::memory_order_acquire)) return Py_NewRef(existing);
+  if (PyObject* existing = module_object.load(std::memory_order_acquire)) return Ref::borrow(existing);
 
   Ref module = Ref::steal(PyModule_Create(&module_definition));
   if (!module) return raise_from_interpreter();
@@ -85,9 +85,9 @@ PyResult<PyObject*> enter() {
   if (module_object.compare_exchange_strong(stored, module.get(), std::memory_order_release,
                                             std::memory_order_acquire)) {
     Py_INCREF(module.get());  // one reference for the cell, one for the importer
-    return module.release();
+    return module;
   }
-  return Py_NewRef(stored);
+  return Ref::borrow(stored);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ Ref value_or_none(const json::Value& value) {
     PyErr_Clear();
     return Ref::borrow(Py_None);
   }
-  return Ref::steal(*object);
+  return std::move(*object);
 }
 Ref input_value(const Input& input) { return value_or_none(input.value); }
 Ref output_value(const Output& output) { return value_or_none(output.value); }

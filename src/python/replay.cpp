@@ -169,8 +169,7 @@ PyResult<Ref> result_to_dict(const ReplayResult& result) {
   if (!built) return raised;
   auto violations = to_py(policy_violations(result));
   if (!violations) return raised;
-  Ref list = Ref::steal(*violations);
-  if (PyDict_SetItemString(built->get(), "policy_violations", list.get()) < 0) return raise_from_interpreter();
+  if (PyDict_SetItemString(built->get(), "policy_violations", violations->get()) < 0) return raise_from_interpreter();
   return built;
 }
 

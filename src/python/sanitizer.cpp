@@ -47,7 +47,7 @@ uint64_t count(size_t n) { return static_cast<uint64_t>(n); }
 Sanitizer make_sanitizer() { return Sanitizer(); }
 
 PyObject* make_disabled(PyObject*, PyObject*) {
-  return guarded([]() -> PyResult<PyObject*> { return create_object(Sanitizer::disabled()); });
+  return guarded([]() -> PyResult<Ref> { return create_object(Sanitizer::disabled()); });
 }
 
 // A detector that could not search the whole text fails the call (ValueError
@@ -122,7 +122,7 @@ struct DebugNamedRedactions {
   const std::vector<Redaction>& redactions;
 };
 
-PyResult<PyObject*> to_py(const DebugNamedRedactions& list) {
+PyResult<Ref> to_py(const DebugNamedRedactions& list) {
   Ref items = Ref::steal(PyList_New(static_cast<Py_ssize_t>(list.redactions.size())));
   if (!items) return raise_from_interpreter();
   for (size_t i = 0; i < list.redactions.size(); ++i) {
@@ -136,7 +136,7 @@ PyResult<PyObject*> to_py(const DebugNamedRedactions& list) {
     if (!entry) return raised;
     PyList_SetItem(items.get(), static_cast<Py_ssize_t>(i), entry->release());
   }
-  return items.release();
+  return items;
 }
 
 PyResult<Ref> result_to_dict(const SanitizationResult& r) {
@@ -159,16 +159,16 @@ struct ValueOrNone {
   const json::Value& value;
 };
 
-PyResult<PyObject*> to_py(const ValueOrNone& v) {
+PyResult<Ref> to_py(const ValueOrNone& v) {
   auto object = json_value_to_py(v.value);
-  if (object) return *object;
+  if (object) return object;
   PyErr_Clear();
-  return Py_NewRef(Py_None);
+  return Ref::borrow(Py_None);
 }
 
 Ref json_sanitized(const SanitizationJsonResult& r) {
   auto object = to_py(ValueOrNone{r.sanitized});  // never fails: None stands in
-  return Ref::steal(object ? *object : nullptr);
+  return object ? std::move(*object) : Ref();
 }
 uint64_t json_redaction_count(const SanitizationJsonResult& r) { return count(r.redactions.size()); }
 

@@ -20,7 +20,7 @@ PyResult<SqliteBackend> open_sqlite(std::optional<std::string> path) {
 }
 
 PyObject* sqlite_in_memory(PyObject*, PyObject*) {
-  return guarded([]() -> PyResult<PyObject*> {
+  return guarded([]() -> PyResult<Ref> {
     auto opened = SqliteBackend::in_memory();
     if (!opened) return raise(PyExc_RuntimeError, opened.error().display());
     return create_object(std::move(*opened));

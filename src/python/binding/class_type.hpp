@@ -91,25 +91,26 @@ PyResult<PyTypeObject*> type_object() {
 
 // A new object of `type` holding `value`.
 template <BoundClass T>
-PyResult<PyObject*> create_object_of_type(PyTypeObject* type, T&& value) {
+PyResult<Ref> create_object_of_type(PyTypeObject* type, T&& value) {
   auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
   PyObject* object = alloc ? alloc(type, 0) : PyType_GenericAlloc(type, 0);
   if (!object) return raise_from_interpreter();
+  // Owned only once the value is in place: its deallocator destroys the value.
   Instance<T>* instance = instance_of<T>(object);
   std::construct_at(&instance->value, std::move(value));
   std::construct_at(&instance->borrows, 0);
-  return object;
+  return Ref::steal(object);
 }
 
 template <BoundClass T>
-PyResult<PyObject*> create_object(T&& value) {
+PyResult<Ref> create_object(T&& value) {
   auto type = type_object<T>();
   if (!type) return raised;
   return create_object_of_type<T>(*type, std::move(value));
 }
 
 template <BoundClass T>
-PyResult<PyObject*> create_object(const T& value) {
+PyResult<Ref> create_object(const T& value) {
   return create_object<T>(T(value));
 }
 

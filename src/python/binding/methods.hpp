@@ -158,7 +158,7 @@ struct Converter<std::tuple<Ps...>> {
 };
 
 template <class R>
-PyResult<PyObject*> result_to_py(R&& result) {
+PyResult<Ref> result_to_py(R&& result) {
   return to_py(std::forward<R>(result));
 }
 
@@ -191,7 +191,7 @@ PyObject* member_call(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
   using T = std::decay_t<typename C::SelfParam>;
   using Info = ParamInfo<typename C::Params>;
   static_assert(Info::count == sizeof...(Params), "one Python name per parameter");
-  return guarded([&]() -> PyResult<PyObject*> {
+  return guarded([&]() -> PyResult<Ref> {
     static constexpr const char* names[] = {Params.c_str()..., nullptr};
     static const CallSignature signature{ClassInfo<T>::name, Name.c_str(),
                                          std::span<const char* const>(names, Info::count), Info::required};
@@ -199,15 +199,15 @@ PyObject* member_call(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
     if (auto bound = bind_fastcall(signature, args, nargs, kwnames, std::span(slots.data(), Info::count)); !bound) {
       return raised;
     }
-    auto run = [&](auto& borrowed) -> PyResult<PyObject*> {
+    auto run = [&](auto& borrowed) -> PyResult<Ref> {
       auto holders = Converter<typename C::Params>::run(std::span(slots.data(), Info::count), names);
       if (!holders) return raised;
       auto call = [&](auto&&... values) -> decltype(auto) { return C::call(*borrowed, std::forward<decltype(values)>(values)...); };
       if constexpr (std::is_void_v<typename C::Result> || std::is_reference_v<typename C::Result>) {
         // void, or the value itself handed back by a chaining builder
         invoke_with<typename C::Params>(call, *holders, std::make_index_sequence<Info::count>{});
-        if constexpr (ReturnSelf) return Py_NewRef(self);
-        else if constexpr (std::is_void_v<typename C::Result>) return Py_NewRef(Py_None);
+        if constexpr (ReturnSelf) return Ref::borrow(self);
+        else if constexpr (std::is_void_v<typename C::Result>) return Ref::borrow(Py_None);
         else static_assert(ReturnSelf, "a method returning a reference must be a builder");
       } else {
         auto result = invoke_with<typename C::Params>(call, *holders, std::make_index_sequence<Info::count>{});
@@ -215,7 +215,7 @@ PyObject* member_call(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
           if constexpr (requires { result.has_value(); }) {
             if (!result) return raised;
           }
-          return Py_NewRef(self);
+          return Ref::borrow(self);
         } else {
           return result_to_py(std::move(result));
         }
@@ -297,7 +297,7 @@ struct Getter<F> {
 template <auto F>
 PyObject* property_get(PyObject* self, void*) {
   using G = Getter<F>;
-  return guarded([&]() -> PyResult<PyObject*> {
+  return guarded([&]() -> PyResult<Ref> {
     auto borrowed = borrow_shared<typename G::Class>(self);
     if (!borrowed) return raised;
     return to_py(G::get(**borrowed));
@@ -316,7 +316,7 @@ template <auto F>
 PyObject* representation(PyObject* self) {
   using C = detail::Callable<F>;
   using T = std::decay_t<typename C::SelfParam>;
-  return guarded([&]() -> PyResult<PyObject*> {
+  return guarded([&]() -> PyResult<Ref> {
     auto borrowed = borrow_shared<T>(self);
     if (!borrowed) return raised;
     return to_py(C::call(**borrowed));
@@ -348,7 +348,7 @@ PyObject* constructor(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   using T = typename detail::Unwrap<typename C::Result>::Type;
   using Info = detail::ParamInfo<typename C::Params>;
   static_assert(Info::count == sizeof...(Params), "one Python name per parameter");
-  return guarded([&]() -> PyResult<PyObject*> {
+  return guarded([&]() -> PyResult<Ref> {
     static constexpr const char* names[] = {Params.c_str()..., nullptr};
     static const CallSignature signature{ClassInfo<T>::name, "__new__",
                                          std::span<const char* const>(names, Info::count), Info::required};
@@ -376,7 +376,7 @@ PyObject* function_call(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyOb
   using C = Free<F>;
   using Info = ParamInfo<typename C::Params>;
   static_assert(Info::count == sizeof...(Params), "one Python name per parameter");
-  return guarded([&]() -> PyResult<PyObject*> {
+  return guarded([&]() -> PyResult<Ref> {
     static constexpr const char* names[] = {Params.c_str()..., nullptr};
     static const CallSignature signature{nullptr, Name.c_str(), std::span<const char* const>(names, Info::count),
                                          Info::required};
@@ -393,7 +393,7 @@ PyObject* function_call(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyOb
 
 template <auto F>
 PyObject* function_call_noargs(PyObject*, PyObject*) {
-  return guarded([&]() -> PyResult<PyObject*> { return result_to_py(Free<F>::call()); });
+  return guarded([&]() -> PyResult<Ref> { return result_to_py(Free<F>::call()); });
 }
 
 }  // namespace detail
