@@ -1,8 +1,5 @@
 #include "drift.hpp"
 
-#include <cmath>
-#include <cstdint>
-
 #include "binding/dict_builder.hpp"
 #include "binding/methods.hpp"
 #include "binding/module_add.hpp"
@@ -32,15 +29,8 @@ PyResult<std::nullptr_t> set_threshold(DriftCalculator& calculator, double thres
 double threshold(const DriftCalculator& calculator) { return calculator.similarity_threshold(); }
 std::string calculator_repr(const DriftCalculator& calculator) { return calculator.representation(); }
 
-double consistency_score(const DriftMetrics& m) { return m.consistency_score; }
-double agreement_rate(const DriftMetrics& m) { return m.agreement_rate; }
-double drift_score(const DriftMetrics& m) { return m.drift_score; }
-std::optional<std::string> consensus_output(const DriftMetrics& m) { return m.consensus_output; }
-std::vector<std::uint64_t> outliers(const DriftMetrics& m) {
-  return std::vector<std::uint64_t>(m.outliers.begin(), m.outliers.end());
-}
 // The count of outliers, not of outputs: what the metrics have always reported.
-std::uint64_t total_samples(const DriftMetrics& m) { return m.outliers.size(); }
+size_t total_samples(const DriftMetrics& m) { return m.outliers.size(); }
 std::string_view consensus_confidence(const DriftMetrics& m) { return drift::confidence_name(m.consensus_confidence); }
 // The calculator is asked for but not consulted: the bounds are fixed.
 std::string_view get_status(const DriftMetrics& m, const DriftCalculator&) { return m.status(); }
@@ -52,7 +42,7 @@ PyResult<Ref> metrics_to_dict(const DriftMetrics& m) {
       .set("agreement_rate", m.agreement_rate)
       .set("drift_score", m.drift_score)
       .set("consensus_output", m.consensus_output)
-      .set("outliers", outliers(m))
+      .set("outliers", m.outliers)
       .set("consensus_confidence", consensus_confidence(m))
       .set("total_samples", total_samples(m))
       .finish();
@@ -90,11 +80,11 @@ PyMethodDef* ClassInfo<DriftMetrics>::methods() {
 }
 PyGetSetDef* ClassInfo<DriftMetrics>::properties() {
   static PyGetSetDef table[] = {
-      property<"consistency_score", &consistency_score, "Get consistency score">(),
-      property<"agreement_rate", &agreement_rate, "Get agreement rate">(),
-      property<"drift_score", &drift_score, "Get drift score">(),
-      property<"consensus_output", &consensus_output, "Get consensus output">(),
-      property<"outliers", &outliers, "Get outliers as list of indices">(),
+      property<"consistency_score", &DriftMetrics::consistency_score, "Get consistency score">(),
+      property<"agreement_rate", &DriftMetrics::agreement_rate, "Get agreement rate">(),
+      property<"drift_score", &DriftMetrics::drift_score, "Get drift score">(),
+      property<"consensus_output", &DriftMetrics::consensus_output, "Get consensus output">(),
+      property<"outliers", &DriftMetrics::outliers, "Get outliers as list of indices">(),
       property<"total_samples", &total_samples, "Get total samples (outliers count as proxy)">(),
       property<"consensus_confidence", &consensus_confidence, "Get consensus confidence">(),
       end_of_properties()};

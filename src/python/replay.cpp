@@ -148,7 +148,7 @@ std::string engine_repr(const ReplayEngine&) { return "ReplayEngine()"; }
 
 ReplayPolicy make_policy(std::string name) { return ReplayPolicy(std::move(name)); }
 const std::string& policy_name(const ReplayPolicy& policy) { return policy.name; }
-uint64_t rule_count(const ReplayPolicy& policy) { return policy.rules.size(); }
+size_t rule_count(const ReplayPolicy& policy) { return policy.rules.size(); }
 std::string policy_repr(const ReplayPolicy& policy) { return policy.representation(); }
 
 // ---- results ---------------------------------------------------------------

@@ -40,8 +40,6 @@ struct Argument<Flag> {
 
 namespace {
 
-uint64_t count(size_t n) { return static_cast<uint64_t>(n); }
-
 // ---- Sanitizer -------------------------------------------------------------
 
 Sanitizer make_sanitizer() { return Sanitizer(); }
@@ -67,8 +65,8 @@ PyResult<Ref> analyze_pii(const Sanitizer& s, std::string text) {
   for (const auto& [type, hits] : analysis.type_counts) detected.push_back(type.python_name());
   return DictBuilder()
       .set("has_pii", analysis.has_pii)
-      .set("total_matches", count(analysis.total_matches))
-      .set("unique_types", count(analysis.unique_types))
+      .set("total_matches", analysis.total_matches)
+      .set("unique_types", analysis.unique_types)
       .set("detected_types", detected)
       .finish();
 }
@@ -113,7 +111,7 @@ std::string redaction_repr(const Redaction& r) {
 
 // ---- SanitizationResult ----------------------------------------------------
 
-uint64_t redaction_count(const SanitizationResult& r) { return count(r.redactions.size()); }
+size_t redaction_count(const SanitizationResult& r) { return r.redactions.size(); }
 bool has_redactions(const SanitizationResult& r) { return !r.redactions.empty(); }
 
 // The result's dict lists its redactions under the lower-cased debug name of
@@ -170,7 +168,7 @@ Ref json_sanitized(const SanitizationJsonResult& r) {
   auto object = to_py(ValueOrNone{r.sanitized});  // never fails: None stands in
   return object ? std::move(*object) : Ref();
 }
-uint64_t json_redaction_count(const SanitizationJsonResult& r) { return count(r.redactions.size()); }
+size_t json_redaction_count(const SanitizationJsonResult& r) { return r.redactions.size(); }
 
 PyResult<Ref> json_result_to_dict(const SanitizationJsonResult& r) {
   return DictBuilder()

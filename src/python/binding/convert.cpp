@@ -81,8 +81,4 @@ PyResult<Ref> to_py(double number) { return new_reference(PyFloat_FromDouble(num
 
 PyResult<Ref> to_py(bool flag) { return Ref::steal(PyBool_FromLong(flag)); }
 
-PyResult<Ref> to_py(int64_t number) { return new_reference(PyLong_FromLongLong(number)); }
-
-PyResult<Ref> to_py(uint64_t number) { return new_reference(PyLong_FromUnsignedLongLong(number)); }
-
 }  // namespace quillmere::python

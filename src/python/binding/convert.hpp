@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -159,10 +160,14 @@ PyResult<Ref> to_py(std::string_view text);
 inline PyResult<Ref> to_py(const char* text) { return to_py(std::string_view(text)); }
 PyResult<Ref> to_py(double number);
 PyResult<Ref> to_py(bool flag);
-PyResult<Ref> to_py(int64_t number);
-PyResult<Ref> to_py(uint64_t number);
-inline PyResult<Ref> to_py(uint32_t number) { return to_py(static_cast<uint64_t>(number)); }
-inline PyResult<Ref> to_py(int number) { return to_py(static_cast<int64_t>(number)); }
+// Any integer type (counts, sizes, indices) as an int, whatever the platform
+// calls it: size_t and uint64_t are distinct types on some systems.
+template <std::integral I>
+  requires(!std::same_as<I, bool>)
+PyResult<Ref> to_py(I number) {
+  if constexpr (std::is_signed_v<I>) return new_reference(PyLong_FromLongLong(number));
+  else return new_reference(PyLong_FromUnsignedLongLong(number));
+}
 inline PyResult<Ref> to_py(float number) { return to_py(static_cast<double>(number)); }
 inline PyResult<Ref> to_py(std::nullptr_t) { return Ref::borrow(Py_None); }
 inline PyResult<Ref> to_py(const json::Value& value) { return json_value_to_py(value); }
