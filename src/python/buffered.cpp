@@ -10,28 +10,8 @@ namespace {
 
 // Checks run in this order: the arguments, the class of `backend`, the
 // runtime, then the buffer size as the core sees it.
-// A SqliteBackend shares its connection holder; a LakeFSBackend is copied,
-// sharing its client, authentication method and queue.
-PyResult<std::shared_ptr<const storage::StorageBackend>> inner_backend(PyObject* backend) {
-  auto sqlite_type = type_object<storage::SqliteBackend>();
-  if (!sqlite_type) return raised;
-  if (PyObject_TypeCheck(backend, *sqlite_type)) {
-    auto sqlite = borrow_shared<storage::SqliteBackend>(backend);
-    if (!sqlite) return raised;
-    return std::make_shared<const storage::SqliteBackend>(**sqlite);
-  }
-  auto lakefs_type = type_object<storage::LakeFSBackend>();
-  if (!lakefs_type) return raised;
-  if (PyObject_TypeCheck(backend, *lakefs_type)) {
-    auto lakefs = borrow_shared<storage::LakeFSBackend>(backend);
-    if (!lakefs) return raised;
-    return std::make_shared<const storage::LakeFSBackend>((*lakefs)->clone());
-  }
-  return raise(PyExc_TypeError, "Invalid backend type");
-}
-
 PyResult<BufferedHandle> make_buffered(AnyObject backend, Size buffer_size) {
-  auto inner = inner_backend(backend.object);
+  auto inner = core_backend_of(backend.object, "Invalid backend type");
   if (!inner) return raised;
   auto runtime = require_global_runtime();
   if (!runtime) return raised;

@@ -22,35 +22,12 @@ using replay::ReplayPolicy;
 using replay::ReplayResult;
 using replay::ReplayStats;
 
-// The engine loads through the storage of the backend object it was made
-// from (see StorageHandle), without keeping that Python object.
-class HandleSource final : public replay::DecisionSource {
- public:
-  explicit HandleSource(StorageHandle handle) : handle_(std::move(handle)) {}
-  storage::StorageTask<records::DecisionSnapshot> load_decision(std::string decision_id) const override {
-    return handle_.load_decision(std::move(decision_id));
-  }
-
- private:
-  StorageHandle handle_;
-};
-
+// The engine loads through the core backend of the object it was made from,
+// without keeping that Python object.
 PyResult<ReplayEngine> make_engine(AnyObject storage) {
-  auto sqlite_type = type_object<storage::SqliteBackend>();
-  if (!sqlite_type) return raised;
-  if (PyObject_TypeCheck(storage.object, *sqlite_type)) {
-    auto sqlite = borrow_shared<storage::SqliteBackend>(storage.object);
-    if (!sqlite) return raised;
-    return ReplayEngine(std::make_shared<HandleSource>(StorageHandle::sqlite(**sqlite)));
-  }
-  auto lakefs_type = type_object<storage::LakeFSBackend>();
-  if (!lakefs_type) return raised;
-  if (PyObject_TypeCheck(storage.object, *lakefs_type)) {
-    auto lakefs = borrow_shared<storage::LakeFSBackend>(storage.object);
-    if (!lakefs) return raised;
-    return ReplayEngine(std::make_shared<HandleSource>(StorageHandle::lakefs(**lakefs)));
-  }
-  return raise(PyExc_TypeError, "Storage must be SqliteBackend or LakeFSBackend");
+  auto backend = core_backend_of(storage.object, "Storage must be SqliteBackend or LakeFSBackend");
+  if (!backend) return raised;
+  return ReplayEngine(std::make_shared<const replay::BackendSource>(std::move(*backend)));
 }
 
 // None leaves the choice to the engine's default mode.
@@ -61,21 +38,11 @@ PyResult<std::optional<ReplayMode>> mode_from_text(const std::optional<std::stri
   return mode;
 }
 
-// Runs an operation that has no error of its own on GlobalRuntime.
-template <class T>
-PyResult<T> block_on_global_plain(runtime::Task<T> operation) {
-  auto runtime = require_global_runtime();
-  if (!runtime) return raised;
-  auto outcome = (*runtime)->block_on(std::move(operation));
-  if (!outcome) return raise_task_failure(outcome.error());
-  return std::move(*outcome);
-}
-
 // The batch keeps what replayed, in request order; failed ids drop out
 // without a word, which is what callers of replay_batch are promised.
 PyResult<std::vector<ReplayResult>> block_on_global_replay_batch(
     runtime::Task<std::vector<replay::ReplayOutcome>> batch) {
-  auto outcomes = block_on_global_plain(std::move(batch));
+  auto outcomes = block_on_global(std::move(batch));
   if (!outcomes) return raised;
   std::vector<ReplayResult> kept;
   kept.reserve(outcomes->size());  // a result is large: growing would move each one several times
@@ -102,43 +69,38 @@ PyResult<std::vector<Ref>> violation_dicts(const std::vector<PolicyViolation>& v
   return dicts;
 }
 
-// ---- engine methods: each works on a copy that shares the storage ----------
+// ---- engine methods ----------------------------------------------------------
 
 PyResult<ReplayResult> replay_one(const ReplayEngine& engine, std::string snapshot_id,
                                   std::optional<std::string> mode) {
   auto parsed = mode_from_text(mode);
   if (!parsed) return raised;
-  ReplayEngine copy = engine;
-  return block_on_global(copy.replay(std::move(snapshot_id), *parsed));
+  return block_on_global(engine.replay(std::move(snapshot_id), *parsed));
 }
 
 PyResult<ReplayResult> replay_with_policy(const ReplayEngine& engine, std::string snapshot_id,
                                           const ReplayPolicy& policy, std::optional<std::string> mode) {
   auto parsed = mode_from_text(mode);
   if (!parsed) return raised;
-  ReplayEngine copy = engine;
-  return block_on_global(copy.replay_with_policy(std::move(snapshot_id), policy, *parsed));
+  return block_on_global(engine.replay_with_policy(std::move(snapshot_id), policy, *parsed));
 }
 
 PyResult<std::vector<ReplayResult>> replay_batch(const ReplayEngine& engine, std::vector<std::string> snapshot_ids,
                                                  std::optional<std::string> mode, std::optional<Size> max_concurrent) {
   auto parsed = mode_from_text(mode);
   if (!parsed) return raised;
-  ReplayEngine copy = engine;
   return block_on_global_replay_batch(
-      copy.replay_batch(std::move(snapshot_ids), *parsed, max_concurrent ? max_concurrent->value : 4));
+      engine.replay_batch(std::move(snapshot_ids), *parsed, max_concurrent ? max_concurrent->value : 4));
 }
 
 PyResult<std::vector<Ref>> validate(const ReplayEngine& engine, std::string snapshot_id, const ReplayPolicy& policy) {
-  ReplayEngine copy = engine;
-  auto violations = block_on_global(copy.validate(std::move(snapshot_id), policy));
+  auto violations = block_on_global(engine.validate(std::move(snapshot_id), policy));
   if (!violations) return raised;
   return violation_dicts(*violations);
 }
 
 PyResult<ReplayStats> get_replay_stats(const ReplayEngine& engine, std::vector<std::string> snapshot_ids) {
-  ReplayEngine copy = engine;
-  return block_on_global_plain(copy.get_replay_stats(std::move(snapshot_ids)));
+  return block_on_global(engine.get_replay_stats(std::move(snapshot_ids)));
 }
 
 std::string_view default_mode(const ReplayEngine& engine) { return replay::mode_name(engine.default_mode()); }

@@ -88,6 +88,25 @@ PyResult<std::string> lakefs_flush(const LakeFSBackend& backend) {
 
 }  // namespace
 
+PyResult<std::shared_ptr<const storage::StorageBackend>> core_backend_of(PyObject* object,
+                                                                         std::string_view wrong_type) {
+  auto sqlite_type = type_object<SqliteBackend>();
+  if (!sqlite_type) return raised;
+  if (PyObject_TypeCheck(object, *sqlite_type)) {
+    auto sqlite = borrow_shared<SqliteBackend>(object);
+    if (!sqlite) return raised;
+    return std::make_shared<const SqliteBackend>((*sqlite)->connection());
+  }
+  auto lakefs_type = type_object<LakeFSBackend>();
+  if (!lakefs_type) return raised;
+  if (PyObject_TypeCheck(object, *lakefs_type)) {
+    auto lakefs = borrow_shared<LakeFSBackend>(object);
+    if (!lakefs) return raised;
+    return std::make_shared<const LakeFSBackend>((*lakefs)->clone());
+  }
+  return raise(PyExc_TypeError, wrong_type);
+}
+
 PyObject* ClassInfo<SqliteBackend>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
   return constructor<&open_sqlite, "path">(t, a, k);
 }

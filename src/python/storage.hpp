@@ -1,11 +1,13 @@
 #pragma once
-// Python classes of the storage backends, and the storage handle that a
-// replay engine made from Python holds.
+// Python classes of the storage backends, and the one way from such an
+// object to the core backend that a replay engine or a buffered backend uses.
+#include <Python.h>
+
 #include <memory>
-#include <string>
-#include <variant>
+#include <string_view>
 
 #include "binding/class_declaration.hpp"
+#include "binding/errors.hpp"
 #include "storage/lakefs_backend.hpp"
 #include "storage/sqlite_backend.hpp"
 
@@ -14,25 +16,12 @@ namespace quillmere::python {
 QUILL_DECLARE_CLASS_WITH_REPR(storage::SqliteBackend, "SqliteBackend", "(path)");
 QUILL_DECLARE_CLASS(storage::LakeFSBackend, "LakeFSBackend", "(endpoint, repository, branch, access_key, secret_key)");
 
-// The storage a replay engine reads decisions through: a share of a SQLite
-// backend's connection holder, so it sees every row that backend saved, or
-// a copy of a lakeFS backend, which shares its client, authentication method
-// and queue.
-class StorageHandle {
- public:
-  static StorageHandle sqlite(const storage::SqliteBackend& backend) {
-    return StorageHandle(storage::SqliteBackend(backend.connection()));
-  }
-  static StorageHandle lakefs(const storage::LakeFSBackend& backend) { return StorageHandle(backend.clone()); }
-
-  storage::StorageTask<records::DecisionSnapshot> load_decision(std::string decision_id) const {
-    return std::visit([&](const auto& backend) { return backend.load_decision(std::move(decision_id)); }, backend_);
-  }
-
- private:
-  using Backend = std::variant<storage::SqliteBackend, storage::LakeFSBackend>;
-  explicit StorageHandle(Backend backend) : backend_(std::move(backend)) {}
-  Backend backend_;
-};
+// The core backend behind a SqliteBackend or LakeFSBackend object, kept
+// without that Python object: a SQLite backend sharing the object's
+// connection holder, so it sees every row the object saves, or a clone of the
+// lakeFS backend, sharing its client, authentication method and queue. Any
+// other object is refused with TypeError `wrong_type`, each caller's own text.
+PyResult<std::shared_ptr<const storage::StorageBackend>> core_backend_of(PyObject* object,
+                                                                         std::string_view wrong_type);
 
 }  // namespace quillmere::python
