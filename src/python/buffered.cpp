@@ -27,15 +27,11 @@ PyResult<std::string> save_decision(const BufferedHandle& handle, const records:
 
 }  // namespace
 
-PyObject* ClassInfo<BufferedHandle>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
-  return constructor<&make_buffered, "backend", "buffer_size">(t, a, k);
-}
-PyMethodDef* ClassInfo<BufferedHandle>::methods() {
-  static PyMethodDef table[] = {
+ClassSlots ClassInfo<BufferedHandle>::slots() {
+  static PyMethodDef methods[] = {
       with_doc(method<"save_decision", &save_decision, "decision">(), "Save a decision snapshot"),
       end_of_methods()};
-  return table;
+  return {.tp_new = &constructor<&make_buffered, "backend", "buffer_size">, .methods = methods};
 }
-PyGetSetDef* ClassInfo<BufferedHandle>::properties() { return nullptr; }
 
 }  // namespace quillmere::python

@@ -6,29 +6,19 @@
 
 namespace quillmere::python {
 
-template <>
-struct ClassInfo<client::QuillmereClient> {
-  QUILL_CLASS_MEMBERS("QuillmereClient", "(api_key, server_url, cache_ttl_secs=3600)")
-  static constexpr const char* doc =
-      "Authenticated client for the Quillmere AI platform.\n"
-      "\n"
-      "Validates an API key against the server and caches the result.\n"
-      "\n"
-      "Example:\n"
-      "    import quillmere_ai\n"
-      "    quillmere_ai.init()\n"
-      "    client = quillmere_ai.QuillmereClient(\"qv-ab-cde\", \"https://api.quillmere.ai\")\n"
-      "    print(client.client_id)\n"
-      "    print(client.has_permission(\"read\"))";
-  static PyObject* tp_new(PyTypeObject*, PyObject*, PyObject*);
-  static PyObject* repr(PyObject*);
-};
+QUILL_CLASS(client::QuillmereClient, "QuillmereClient", "(api_key, server_url, cache_ttl_secs=3600)",
+            "Authenticated client for the Quillmere AI platform.\n"
+            "\n"
+            "Validates an API key against the server and caches the result.\n"
+            "\n"
+            "Example:\n"
+            "    import quillmere_ai\n"
+            "    quillmere_ai.init()\n"
+            "    client = quillmere_ai.QuillmereClient(\"qv-ab-cde\", \"https://api.quillmere.ai\")\n"
+            "    print(client.client_id)\n"
+            "    print(client.has_permission(\"read\"))");
 
-template <>
-struct ClassInfo<client::ValidatedClient> {
-  QUILL_CLASS_MEMBERS("ValidatedClient", nullptr)
-  static constexpr const char* doc = "Validated client information returned by the server.";
-  static PyObject* repr(PyObject*);
-};
+QUILL_CLASS(client::ValidatedClient, "ValidatedClient", nullptr,
+            "Validated client information returned by the server.");
 
 }  // namespace quillmere::python

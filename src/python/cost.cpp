@@ -24,8 +24,6 @@ std::vector<std::string> model_names(const std::vector<ModelPricing>& rows) {
 
 // ---- CostCalculator: counts arrive as unsigned 32-bit integers ---------------
 
-CostCalculator make_calculator() { return CostCalculator(); }
-
 PyResult<CostEstimate> estimate_cost(const CostCalculator& calculator, std::string model_name, uint32_t input_tokens,
                                      uint32_t output_tokens) {
   return or_value_error(calculator.estimate_cost(model_name, input_tokens, output_tokens));
@@ -128,12 +126,8 @@ std::string budget_repr(const BudgetStatus& status) {
 
 // ---- CostCalculator --------------------------------------------------------------
 
-PyObject* ClassInfo<CostCalculator>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
-  return constructor<&make_calculator>(t, a, k);
-}
-PyObject* ClassInfo<CostCalculator>::repr(PyObject* self) { return representation<&calculator_repr>(self); }
-PyMethodDef* ClassInfo<CostCalculator>::methods() {
-  static PyMethodDef table[] = {
+ClassSlots ClassInfo<CostCalculator>::slots() {
+  static PyMethodDef methods[] = {
       with_doc(method<"estimate_cost", &estimate_cost, "model_name", "input_tokens", "output_tokens">(),
                "Estimate cost for a model"),
       with_doc(method<"estimate_cost_from_text", &estimate_cost_from_text, "model_name", "input_text",
@@ -154,20 +148,15 @@ PyMethodDef* ClassInfo<CostCalculator>::methods() {
                "Estimate tokens from text (rough approximation: 1 token per 4 characters)"),
       with_doc(method<"get_available_models", &get_available_models>(), "Get all available models"),
       end_of_methods()};
-  return table;
+  return {.tp_new = constructor_of<CostCalculator()>, .repr = &representation<&calculator_repr>, .methods = methods};
 }
-PyGetSetDef* ClassInfo<CostCalculator>::properties() { return nullptr; }
 
 // ---- CostEstimate ------------------------------------------------------------------
 
-PyObject* ClassInfo<CostEstimate>::repr(PyObject* self) { return representation<&estimate_repr>(self); }
-PyMethodDef* ClassInfo<CostEstimate>::methods() {
-  static PyMethodDef table[] = {with_doc(method<"to_dict", &estimate_to_dict>(), "Convert to dictionary"),
-                                end_of_methods()};
-  return table;
-}
-PyGetSetDef* ClassInfo<CostEstimate>::properties() {
-  static PyGetSetDef table[] = {
+ClassSlots ClassInfo<CostEstimate>::slots() {
+  static PyMethodDef methods[] = {with_doc(method<"to_dict", &estimate_to_dict>(), "Convert to dictionary"),
+                                  end_of_methods()};
+  static PyGetSetDef properties[] = {
       property<"model_name", &CostEstimate::model_name, "Get model name">(),
       property<"currency", &CostEstimate::currency, "Get currency">(),
       property<"input_tokens", &CostEstimate::input_tokens, "Get input tokens">(),
@@ -177,19 +166,15 @@ PyGetSetDef* ClassInfo<CostEstimate>::properties() {
       property<"total_cost", &CostEstimate::total_cost, "Get total cost">(),
       property<"cost_per_token", &cost_per_token, "Get average cost per token">(),
       end_of_properties()};
-  return table;
+  return {.repr = &representation<&estimate_repr>, .methods = methods, .properties = properties};
 }
 
 // ---- BudgetStatus ------------------------------------------------------------------
 
-PyObject* ClassInfo<BudgetStatus>::repr(PyObject* self) { return representation<&budget_repr>(self); }
-PyMethodDef* ClassInfo<BudgetStatus>::methods() {
-  static PyMethodDef table[] = {with_doc(method<"to_dict", &budget_to_dict>(), "Convert to dictionary"),
-                                end_of_methods()};
-  return table;
-}
-PyGetSetDef* ClassInfo<BudgetStatus>::properties() {
-  static PyGetSetDef table[] = {
+ClassSlots ClassInfo<BudgetStatus>::slots() {
+  static PyMethodDef methods[] = {with_doc(method<"to_dict", &budget_to_dict>(), "Convert to dictionary"),
+                                  end_of_methods()};
+  static PyGetSetDef properties[] = {
       property<"status", &status_name, "Get budget alert level">(),
       property<"current_spend", &BudgetStatus::current_spend, "Get current spend">(),
       property<"budget_limit", &BudgetStatus::budget_limit, "Get budget limit">(),
@@ -197,7 +182,7 @@ PyGetSetDef* ClassInfo<BudgetStatus>::properties() {
       property<"percent_used", &BudgetStatus::percent_used, "Get percentage used">(),
       property<"alert_message", &cost::alert_message, "Get budget alert status as string">(),
       end_of_properties()};
-  return table;
+  return {.repr = &representation<&budget_repr>, .methods = methods, .properties = properties};
 }
 
 PyResult<void> add_cost_classes(PyObject* module) { return add_class<CostCalculator>(module); }

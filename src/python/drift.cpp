@@ -11,8 +11,6 @@ namespace {
 using drift::DriftCalculator;
 using drift::DriftMetrics;
 
-DriftCalculator make_calculator() { return DriftCalculator(); }
-
 DriftMetrics calculate_drift(const DriftCalculator& calculator, std::vector<std::string> outputs) {
   return calculator.calculate_drift(outputs);
 }
@@ -52,34 +50,27 @@ PyResult<Ref> metrics_to_dict(const DriftMetrics& m) {
 
 // ---- DriftCalculator -------------------------------------------------------------
 
-PyObject* ClassInfo<DriftCalculator>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
-  return constructor<&make_calculator>(t, a, k);
-}
-PyMethodDef* ClassInfo<DriftCalculator>::methods() {
-  static PyMethodDef table[] = {
+ClassSlots ClassInfo<DriftCalculator>::slots() {
+  static PyMethodDef methods[] = {
       with_doc(method<"calculate_drift", &calculate_drift, "outputs">(), "Calculate drift from list of outputs"),
       with_doc(method<"with_similarity_threshold", &set_threshold, "threshold">(), "Set similarity threshold"),
       end_of_methods()};
-  return table;
+  static PyGetSetDef properties[] = {property<"similarity_threshold", &threshold, "Get similarity threshold">(),
+                                     end_of_properties()};
+  return {.tp_new = constructor_of<DriftCalculator()>,
+          .repr = &representation<&calculator_repr>,
+          .methods = methods,
+          .properties = properties};
 }
-PyGetSetDef* ClassInfo<DriftCalculator>::properties() {
-  static PyGetSetDef table[] = {property<"similarity_threshold", &threshold, "Get similarity threshold">(),
-                                end_of_properties()};
-  return table;
-}
-PyObject* ClassInfo<DriftCalculator>::repr(PyObject* self) { return representation<&calculator_repr>(self); }
 
 // ---- DriftMetrics ----------------------------------------------------------------
 
-PyMethodDef* ClassInfo<DriftMetrics>::methods() {
-  static PyMethodDef table[] = {
+ClassSlots ClassInfo<DriftMetrics>::slots() {
+  static PyMethodDef methods[] = {
       with_doc(method<"get_status", &get_status, "calculator">(), "Calculate and get drift status"),
       with_doc(method<"to_dict", &metrics_to_dict>(), "Convert to dictionary"),
       end_of_methods()};
-  return table;
-}
-PyGetSetDef* ClassInfo<DriftMetrics>::properties() {
-  static PyGetSetDef table[] = {
+  static PyGetSetDef properties[] = {
       property<"consistency_score", &DriftMetrics::consistency_score, "Get consistency score">(),
       property<"agreement_rate", &DriftMetrics::agreement_rate, "Get agreement rate">(),
       property<"drift_score", &DriftMetrics::drift_score, "Get drift score">(),
@@ -88,9 +79,8 @@ PyGetSetDef* ClassInfo<DriftMetrics>::properties() {
       property<"total_samples", &total_samples, "Get total samples (outliers count as proxy)">(),
       property<"consensus_confidence", &consensus_confidence, "Get consensus confidence">(),
       end_of_properties()};
-  return table;
+  return {.repr = &representation<&metrics_repr>, .methods = methods, .properties = properties};
 }
-PyObject* ClassInfo<DriftMetrics>::repr(PyObject* self) { return representation<&metrics_repr>(self); }
 
 PyResult<void> add_drift_classes(PyObject* module) { return add_class<DriftCalculator>(module); }
 

@@ -8,8 +8,6 @@ namespace {
 
 using namespace records;
 
-DecisionSnapshot make_decision(std::string function_name) { return DecisionSnapshot(std::move(function_name)); }
-
 PyResult<Snapshot> make_snapshot(std::optional<std::string> type_name) {
   if (!type_name) return Snapshot(SnapshotType::Decision);
   static constexpr std::pair<std::string_view, SnapshotType> kTypes[] = {
@@ -30,17 +28,12 @@ const char* snapshot_type_text(const Snapshot& snapshot) {
   return "decision";
 }
 
-SnapshotQuery make_query() { return SnapshotQuery(); }
-
 }  // namespace
 
 // ---- DecisionSnapshot ----------------------------------------------------------
 
-PyObject* ClassInfo<DecisionSnapshot>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
-  return constructor<&make_decision, "function_name">(t, a, k);
-}
-PyMethodDef* ClassInfo<DecisionSnapshot>::methods() {
-  static PyMethodDef table[] = {
+ClassSlots ClassInfo<DecisionSnapshot>::slots() {
+  static PyMethodDef methods[] = {
       builder<"add_input", &DecisionSnapshot::add_input, "input">(),
       builder<"add_output", &DecisionSnapshot::add_output, "output">(),
       builder<"with_model_parameters", &DecisionSnapshot::with_model_parameters, "params">(),
@@ -53,49 +46,39 @@ PyMethodDef* ClassInfo<DecisionSnapshot>::methods() {
       builder<"with_error", &DecisionSnapshot::with_error, "error", "error_type">(),
       method<"fingerprint", &DecisionSnapshot::fingerprint>(),
       end_of_methods()};
-  return table;
-}
-PyGetSetDef* ClassInfo<DecisionSnapshot>::properties() {
-  static PyGetSetDef table[] = {property<"function_name", &DecisionSnapshot::function_name>(),
-                                property<"module_name", &DecisionSnapshot::module_name>(),
-                                property<"execution_time_ms", &DecisionSnapshot::execution_time_ms>(),
-                                property<"inputs", &DecisionSnapshot::inputs>(),
-                                property<"outputs", &DecisionSnapshot::outputs>(),
-                                property<"tags", &DecisionSnapshot::tags>(),
-                                end_of_properties()};
-  return table;
+  static PyGetSetDef properties[] = {property<"function_name", &DecisionSnapshot::function_name>(),
+                                     property<"module_name", &DecisionSnapshot::module_name>(),
+                                     property<"execution_time_ms", &DecisionSnapshot::execution_time_ms>(),
+                                     property<"inputs", &DecisionSnapshot::inputs>(),
+                                     property<"outputs", &DecisionSnapshot::outputs>(),
+                                     property<"tags", &DecisionSnapshot::tags>(),
+                                     end_of_properties()};
+  return {.tp_new = constructor_of<DecisionSnapshot(std::string), "function_name">,
+          .methods = methods,
+          .properties = properties};
 }
 
 // ---- Snapshot --------------------------------------------------------------------
 
-PyObject* ClassInfo<Snapshot>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
-  return constructor<&make_snapshot, "snapshot_type">(t, a, k);
-}
-PyMethodDef* ClassInfo<Snapshot>::methods() {
-  static PyMethodDef table[] = {builder<"add_decision", &Snapshot::add_decision, "decision">(), end_of_methods()};
-  return table;
-}
-PyGetSetDef* ClassInfo<Snapshot>::properties() {
-  static PyGetSetDef table[] = {property<"snapshot_type", &snapshot_type_text>(),
-                                property<"decisions", &Snapshot::decisions>(), end_of_properties()};
-  return table;
+ClassSlots ClassInfo<Snapshot>::slots() {
+  static PyMethodDef methods[] = {builder<"add_decision", &Snapshot::add_decision, "decision">(), end_of_methods()};
+  static PyGetSetDef properties[] = {property<"snapshot_type", &snapshot_type_text>(),
+                                     property<"decisions", &Snapshot::decisions>(), end_of_properties()};
+  return {.tp_new = &constructor<&make_snapshot, "snapshot_type">, .methods = methods, .properties = properties};
 }
 
 // ---- SnapshotQuery -------------------------------------------------------------
 
-PyObject* ClassInfo<SnapshotQuery>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
-  return constructor<&make_query>(t, a, k);
+ClassSlots ClassInfo<SnapshotQuery>::slots() {
+  static PyMethodDef methods[] = {builder<"with_function_name", &SnapshotQuery::with_function_name, "name">(),
+                                  builder<"with_module_name", &SnapshotQuery::with_module_name, "name">(),
+                                  builder<"with_limit", &SnapshotQuery::with_limit, "limit">(),
+                                  builder<"with_offset", &SnapshotQuery::with_offset, "offset">(),
+                                  builder<"with_tag", &SnapshotQuery::with_tag, "key", "value">(),
+                                  end_of_methods()};
+  return {.tp_new = constructor_of<SnapshotQuery()>,
+          .repr = &representation<&SnapshotQuery::representation>,
+          .methods = methods};
 }
-PyMethodDef* ClassInfo<SnapshotQuery>::methods() {
-  static PyMethodDef table[] = {builder<"with_function_name", &SnapshotQuery::with_function_name, "name">(),
-                                builder<"with_module_name", &SnapshotQuery::with_module_name, "name">(),
-                                builder<"with_limit", &SnapshotQuery::with_limit, "limit">(),
-                                builder<"with_offset", &SnapshotQuery::with_offset, "offset">(),
-                                builder<"with_tag", &SnapshotQuery::with_tag, "key", "value">(),
-                                end_of_methods()};
-  return table;
-}
-PyGetSetDef* ClassInfo<SnapshotQuery>::properties() { return nullptr; }
-PyObject* ClassInfo<SnapshotQuery>::repr(PyObject* self) { return representation<&SnapshotQuery::representation>(self); }
 
 }  // namespace quillmere::python

@@ -108,7 +108,6 @@ std::string engine_repr(const ReplayEngine&) { return "ReplayEngine()"; }
 
 // ---- policy ----------------------------------------------------------------
 
-ReplayPolicy make_policy(std::string name) { return ReplayPolicy(std::move(name)); }
 const std::string& policy_name(const ReplayPolicy& policy) { return policy.name; }
 size_t rule_count(const ReplayPolicy& policy) { return policy.rules.size(); }
 std::string policy_repr(const ReplayPolicy& policy) { return policy.representation(); }
@@ -155,11 +154,8 @@ PyResult<Ref> stats_to_dict(const ReplayStats& s) {
 
 // ---- ReplayEngine ----------------------------------------------------------
 
-PyObject* ClassInfo<ReplayEngine>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
-  return constructor<&make_engine, "storage">(t, a, k);
-}
-PyMethodDef* ClassInfo<ReplayEngine>::methods() {
-  static PyMethodDef table[] = {
+ClassSlots ClassInfo<ReplayEngine>::slots() {
+  static PyMethodDef methods[] = {
       with_doc(method<"replay", &replay_one, "snapshot_id", "mode">(), "Replay a snapshot"),
       with_doc(method<"replay_with_policy", &replay_with_policy, "snapshot_id", "policy", "mode">(),
                "Replay with policy validation"),
@@ -168,44 +164,36 @@ PyMethodDef* ClassInfo<ReplayEngine>::methods() {
       with_doc(method<"validate", &validate, "snapshot_id", "policy">(), "Validate snapshot against policy"),
       with_doc(method<"get_replay_stats", &get_replay_stats, "snapshot_ids">(), "Get replay statistics"),
       end_of_methods()};
-  return table;
+  static PyGetSetDef properties[] = {property<"default_mode", &default_mode, "Get default replay mode">(),
+                                     end_of_properties()};
+  return {.tp_new = &constructor<&make_engine, "storage">,
+          .repr = &representation<&engine_repr>,
+          .methods = methods,
+          .properties = properties};
 }
-PyGetSetDef* ClassInfo<ReplayEngine>::properties() {
-  static PyGetSetDef table[] = {property<"default_mode", &default_mode, "Get default replay mode">(),
-                                end_of_properties()};
-  return table;
-}
-PyObject* ClassInfo<ReplayEngine>::repr(PyObject* self) { return representation<&engine_repr>(self); }
 
 // ---- ReplayPolicy ----------------------------------------------------------
 
-PyObject* ClassInfo<ReplayPolicy>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
-  return constructor<&make_policy, "name">(t, a, k);
-}
-PyMethodDef* ClassInfo<ReplayPolicy>::methods() {
-  static PyMethodDef table[] = {
+ClassSlots ClassInfo<ReplayPolicy>::slots() {
+  static PyMethodDef methods[] = {
       with_doc(builder<"with_exact_match", &ReplayPolicy::with_exact_match, "field">(), "Add exact match rule"),
       with_doc(builder<"with_similarity_threshold", &ReplayPolicy::with_similarity_threshold, "field", "threshold">(),
                "Add similarity threshold rule"),
       end_of_methods()};
-  return table;
+  static PyGetSetDef properties[] = {property<"name", &policy_name, "Get policy name">(),
+                                     property<"rule_count", &rule_count, "Get number of rules">(), end_of_properties()};
+  return {.tp_new = constructor_of<ReplayPolicy(std::string), "name">,
+          .repr = &representation<&policy_repr>,
+          .methods = methods,
+          .properties = properties};
 }
-PyGetSetDef* ClassInfo<ReplayPolicy>::properties() {
-  static PyGetSetDef table[] = {property<"name", &policy_name, "Get policy name">(),
-                                property<"rule_count", &rule_count, "Get number of rules">(), end_of_properties()};
-  return table;
-}
-PyObject* ClassInfo<ReplayPolicy>::repr(PyObject* self) { return representation<&policy_repr>(self); }
 
 // ---- ReplayResult ----------------------------------------------------------
 
-PyMethodDef* ClassInfo<ReplayResult>::methods() {
-  static PyMethodDef table[] = {with_doc(method<"to_dict", &result_to_dict>(), "Convert to dictionary"),
-                                end_of_methods()};
-  return table;
-}
-PyGetSetDef* ClassInfo<ReplayResult>::properties() {
-  static PyGetSetDef table[] = {
+ClassSlots ClassInfo<ReplayResult>::slots() {
+  static PyMethodDef methods[] = {with_doc(method<"to_dict", &result_to_dict>(), "Convert to dictionary"),
+                                  end_of_methods()};
+  static PyGetSetDef properties[] = {
       property<"status", &status, "Get replay status">(),
       property<"original_snapshot", &ReplayResult::original_snapshot, "Get original snapshot">(),
       property<"outputs_match", &ReplayResult::outputs_match, "Check if outputs match">(),
@@ -213,19 +201,15 @@ PyGetSetDef* ClassInfo<ReplayResult>::properties() {
       property<"policy_violations", &policy_violations, "Get policy violations">(),
       property<"replay_output", &ReplayResult::replay_output, "Get replay output">(),
       end_of_properties()};
-  return table;
+  return {.repr = &representation<&result_repr>, .methods = methods, .properties = properties};
 }
-PyObject* ClassInfo<ReplayResult>::repr(PyObject* self) { return representation<&result_repr>(self); }
 
 // ---- ReplayStats -----------------------------------------------------------
 
-PyMethodDef* ClassInfo<ReplayStats>::methods() {
-  static PyMethodDef table[] = {with_doc(method<"to_dict", &stats_to_dict>(), "Convert to dictionary"),
-                                end_of_methods()};
-  return table;
-}
-PyGetSetDef* ClassInfo<ReplayStats>::properties() {
-  static PyGetSetDef table[] = {
+ClassSlots ClassInfo<ReplayStats>::slots() {
+  static PyMethodDef methods[] = {with_doc(method<"to_dict", &stats_to_dict>(), "Convert to dictionary"),
+                                  end_of_methods()};
+  static PyGetSetDef properties[] = {
       property<"total_replays", &ReplayStats::total_replays, "Get total replays">(),
       property<"successful_replays", &ReplayStats::successful_replays, "Get successful replays">(),
       property<"failed_replays", &ReplayStats::failed_replays, "Get failed replays">(),
@@ -235,9 +219,8 @@ PyGetSetDef* ClassInfo<ReplayStats>::properties() {
       property<"total_execution_time_ms", &ReplayStats::total_execution_time_ms, "Get total execution time">(),
       property<"success_rate", &success_rate, "Get success rate">(),
       end_of_properties()};
-  return table;
+  return {.repr = &representation<&stats_repr>, .methods = methods, .properties = properties};
 }
-PyObject* ClassInfo<ReplayStats>::repr(PyObject* self) { return representation<&stats_repr>(self); }
 
 PyResult<void> add_replay_classes(PyObject* module) {
   if (auto r = add_class<ReplayEngine>(module); !r) return r;

@@ -42,8 +42,6 @@ namespace {
 
 // ---- Sanitizer -------------------------------------------------------------
 
-Sanitizer make_sanitizer() { return Sanitizer(); }
-
 PyObject* make_disabled(PyObject*, PyObject*) {
   return guarded([]() -> PyResult<Ref> { return create_object(Sanitizer::disabled()); });
 }
@@ -183,11 +181,8 @@ std::string json_result_repr(const SanitizationJsonResult& r) {
 
 }  // namespace
 
-PyObject* ClassInfo<Sanitizer>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
-  return constructor<&make_sanitizer>(t, a, k);
-}
-PyMethodDef* ClassInfo<Sanitizer>::methods() {
-  static PyMethodDef table[] = {
+ClassSlots ClassInfo<Sanitizer>::slots() {
+  static PyMethodDef methods[] = {
       {"disabled", &make_disabled, METH_STATIC | METH_NOARGS, "disabled()\n--\n\nCreate disabled sanitizer"},
       with_doc(method<"sanitize", &sanitize, "text">(), "Sanitize text"),
       with_doc(method<"sanitize_json", &sanitize_json, "data">(), "Sanitize JSON object"),
@@ -197,58 +192,47 @@ PyMethodDef* ClassInfo<Sanitizer>::methods() {
       with_doc(method<"remove_pattern", &remove_pattern, "pattern_name">(), "Remove pattern"),
       with_doc(method<"set_enabled", &set_enabled, "enabled">(), "Enable or disable sanitization"),
       end_of_methods()};
-  return table;
+  static PyGetSetDef properties[] = {property<"enabled", &enabled, "Check if sanitizer is enabled">(),
+                                     end_of_properties()};
+  return {.tp_new = constructor_of<Sanitizer()>,
+          .repr = &representation<&sanitizer_repr>,
+          .methods = methods,
+          .properties = properties};
 }
-PyGetSetDef* ClassInfo<Sanitizer>::properties() {
-  static PyGetSetDef table[] = {property<"enabled", &enabled, "Check if sanitizer is enabled">(),
-                                end_of_properties()};
-  return table;
-}
-PyObject* ClassInfo<Sanitizer>::repr(PyObject* self) { return representation<&sanitizer_repr>(self); }
 
-PyMethodDef* ClassInfo<Redaction>::methods() {
-  static PyMethodDef table[] = {with_doc(method<"to_dict", &redaction_to_dict>(), "Convert to dictionary"),
-                                end_of_methods()};
-  return table;
+ClassSlots ClassInfo<Redaction>::slots() {
+  static PyMethodDef methods[] = {with_doc(method<"to_dict", &redaction_to_dict>(), "Convert to dictionary"),
+                                  end_of_methods()};
+  static PyGetSetDef properties[] = {
+      property<"pii_type", &pii_type_name, "Get PII type">(),
+      property<"start_position", &Redaction::start_position, "Get start position">(),
+      property<"end_position", &Redaction::end_position, "Get end position">(),
+      property<"original_length", &Redaction::original_length, "Get original length">(),
+      end_of_properties()};
+  return {.repr = &representation<&redaction_repr>, .methods = methods, .properties = properties};
 }
-PyGetSetDef* ClassInfo<Redaction>::properties() {
-  static PyGetSetDef table[] = {property<"pii_type", &pii_type_name, "Get PII type">(),
-                                property<"start_position", &Redaction::start_position, "Get start position">(),
-                                property<"end_position", &Redaction::end_position, "Get end position">(),
-                                property<"original_length", &Redaction::original_length, "Get original length">(),
-                                end_of_properties()};
-  return table;
-}
-PyObject* ClassInfo<Redaction>::repr(PyObject* self) { return representation<&redaction_repr>(self); }
 
-PyMethodDef* ClassInfo<SanitizationResult>::methods() {
-  static PyMethodDef table[] = {with_doc(method<"to_dict", &result_to_dict>(), "Convert to dictionary"),
-                                end_of_methods()};
-  return table;
-}
-PyGetSetDef* ClassInfo<SanitizationResult>::properties() {
-  static PyGetSetDef table[] = {
+ClassSlots ClassInfo<SanitizationResult>::slots() {
+  static PyMethodDef methods[] = {with_doc(method<"to_dict", &result_to_dict>(), "Convert to dictionary"),
+                                  end_of_methods()};
+  static PyGetSetDef properties[] = {
       property<"sanitized", &SanitizationResult::sanitized, "Get sanitized text">(),
       property<"redactions", &SanitizationResult::redactions, "Get redactions as list">(),
       property<"redaction_count", &redaction_count, "Get redaction count">(),
       property<"has_redactions", &has_redactions, "Check if any redactions were made">(),
       end_of_properties()};
-  return table;
+  return {.repr = &representation<&result_repr>, .methods = methods, .properties = properties};
 }
-PyObject* ClassInfo<SanitizationResult>::repr(PyObject* self) { return representation<&result_repr>(self); }
 
-PyMethodDef* ClassInfo<SanitizationJsonResult>::methods() {
-  static PyMethodDef table[] = {with_doc(method<"to_dict", &json_result_to_dict>(), "Convert to dictionary"),
-                                end_of_methods()};
-  return table;
+ClassSlots ClassInfo<SanitizationJsonResult>::slots() {
+  static PyMethodDef methods[] = {with_doc(method<"to_dict", &json_result_to_dict>(), "Convert to dictionary"),
+                                  end_of_methods()};
+  static PyGetSetDef properties[] = {
+      property<"sanitized", &json_sanitized, "Get sanitized JSON value">(),
+      property<"redaction_count", &json_redaction_count, "Get number of redactions">(),
+      end_of_properties()};
+  return {.repr = &representation<&json_result_repr>, .methods = methods, .properties = properties};
 }
-PyGetSetDef* ClassInfo<SanitizationJsonResult>::properties() {
-  static PyGetSetDef table[] = {property<"sanitized", &json_sanitized, "Get sanitized JSON value">(),
-                                property<"redaction_count", &json_redaction_count, "Get number of redactions">(),
-                                end_of_properties()};
-  return table;
-}
-PyObject* ClassInfo<SanitizationJsonResult>::repr(PyObject* self) { return representation<&json_result_repr>(self); }
 
 PyResult<void> add_sanitizer_classes(PyObject* module) { return add_class<Sanitizer>(module); }
 

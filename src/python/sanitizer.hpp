@@ -6,9 +6,9 @@
 
 namespace quillmere::python {
 
-QUILL_DECLARE_CLASS_WITH_REPR(sanitizer::Sanitizer, "Sanitizer", "()");
-QUILL_DECLARE_RESULT_CLASS(sanitizer::Redaction, "Redaction");
-QUILL_DECLARE_RESULT_CLASS(sanitizer::SanitizationResult, "SanitizationResult");
-QUILL_DECLARE_RESULT_CLASS(sanitizer::SanitizationJsonResult, "SanitizationJsonResult");
+QUILL_CLASS(sanitizer::Sanitizer, "Sanitizer", "()");
+QUILL_CLASS(sanitizer::Redaction, "Redaction", nullptr);
+QUILL_CLASS(sanitizer::SanitizationResult, "SanitizationResult", nullptr);
+QUILL_CLASS(sanitizer::SanitizationJsonResult, "SanitizationJsonResult", nullptr);
 
 }  // namespace quillmere::python

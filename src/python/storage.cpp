@@ -107,11 +107,8 @@ PyResult<std::shared_ptr<const storage::StorageBackend>> core_backend_of(PyObjec
   return raise(PyExc_TypeError, wrong_type);
 }
 
-PyObject* ClassInfo<SqliteBackend>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
-  return constructor<&open_sqlite, "path">(t, a, k);
-}
-PyMethodDef* ClassInfo<SqliteBackend>::methods() {
-  static PyMethodDef table[] = {
+ClassSlots ClassInfo<SqliteBackend>::slots() {
+  static PyMethodDef methods[] = {
       {"in_memory", &sqlite_in_memory, METH_CLASS | METH_NOARGS, "in_memory($cls)\n--\n\n"},
       method<"save", &sqlite_save, "snapshot">(),
       method<"save_decision", &sqlite_save_decision, "decision">(),
@@ -121,16 +118,11 @@ PyMethodDef* ClassInfo<SqliteBackend>::methods() {
       method<"delete", &sqlite_delete, "id">(),
       method<"health_check", &sqlite_health_check>(),
       end_of_methods()};
-  return table;
+  return {.tp_new = &constructor<&open_sqlite, "path">, .repr = &representation<&sqlite_repr>, .methods = methods};
 }
-PyGetSetDef* ClassInfo<SqliteBackend>::properties() { return nullptr; }
-PyObject* ClassInfo<SqliteBackend>::repr(PyObject* self) { return representation<&sqlite_repr>(self); }
 
-PyObject* ClassInfo<LakeFSBackend>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
-  return constructor<&make_lakefs, "endpoint", "repository", "branch", "access_key", "secret_key">(t, a, k);
-}
-PyMethodDef* ClassInfo<LakeFSBackend>::methods() {
-  static PyMethodDef table[] = {
+ClassSlots ClassInfo<LakeFSBackend>::slots() {
+  static PyMethodDef methods[] = {
       method<"save", &lakefs_save, "snapshot">(),
       method<"save_decision", &lakefs_save_decision, "decision">(),
       method<"load", &lakefs_load, "id">(),
@@ -139,8 +131,8 @@ PyMethodDef* ClassInfo<LakeFSBackend>::methods() {
       method<"health_check", &lakefs_health_check>(),
       method<"flush", &lakefs_flush>(),
       end_of_methods()};
-  return table;
+  return {.tp_new = &constructor<&make_lakefs, "endpoint", "repository", "branch", "access_key", "secret_key">,
+          .methods = methods};
 }
-PyGetSetDef* ClassInfo<LakeFSBackend>::properties() { return nullptr; }
 
 }  // namespace quillmere::python

@@ -13,8 +13,8 @@
 
 namespace quillmere::python {
 
-QUILL_DECLARE_CLASS_WITH_REPR(storage::SqliteBackend, "SqliteBackend", "(path)");
-QUILL_DECLARE_CLASS(storage::LakeFSBackend, "LakeFSBackend", "(endpoint, repository, branch, access_key, secret_key)");
+QUILL_CLASS(storage::SqliteBackend, "SqliteBackend", "(path)");
+QUILL_CLASS(storage::LakeFSBackend, "LakeFSBackend", "(endpoint, repository, branch, access_key, secret_key)");
 
 // The core backend behind a SqliteBackend or LakeFSBackend object, kept
 // without that Python object: a SQLite backend sharing the object's

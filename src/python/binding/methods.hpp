@@ -5,7 +5,8 @@
 //   builder<"with_confidence", &Output::with_confidence, "confidence">()
 //   method<"to_dict", &input_to_dict>()
 //   property<"name", &Input::name>()
-//   constructor<&make_input, "name", "value", "data_type">
+//   constructor<&open_sqlite, "path">
+//   constructor_of<Input(std::string, json::Value, std::string), "name", "value", "data_type">
 // The callable (a member pointer or a function whose first parameter is the
 // value) fixes the C++ types; the listed names are the Python parameter names.
 // Everything else, from argument binding and conversion to the borrow of
@@ -368,6 +369,22 @@ PyObject* constructor(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     }
   });
 }
+
+namespace detail {
+
+template <class Signature>
+struct Constructed;
+template <class T, class... Ps>
+struct Constructed<T(Ps...)> {
+  static T make(Ps... args) { return T(std::move(args)...); }
+};
+
+}  // namespace detail
+
+// The constructor slot of a class whose own constructor takes the listed
+// parameter types: T(P1, P2, ...) with one Python name per parameter.
+template <class Signature, FixedString... Params>
+inline constexpr newfunc constructor_of = &constructor<&detail::Constructed<Signature>::make, Params...>;
 
 namespace detail {
 
