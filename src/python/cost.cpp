@@ -2,9 +2,7 @@
 
 #include "binding/dict_builder.hpp"
 #include "binding/methods.hpp"
-#include "binding/module_add.hpp"
 #include "cost/text_estimate.hpp"
-#include "tools.hpp"
 #include "util/float_text.hpp"
 
 namespace quillmere::python {
@@ -184,7 +182,5 @@ ClassSlots ClassInfo<BudgetStatus>::slots() {
       end_of_properties()};
   return {.repr = &representation<&budget_repr>, .methods = methods, .properties = properties};
 }
-
-PyResult<void> add_cost_classes(PyObject* module) { return add_class<CostCalculator>(module); }
 
 }  // namespace quillmere::python

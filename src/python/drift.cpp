@@ -2,8 +2,6 @@
 
 #include "binding/dict_builder.hpp"
 #include "binding/methods.hpp"
-#include "binding/module_add.hpp"
-#include "tools.hpp"
 
 namespace quillmere::python {
 namespace {
@@ -81,7 +79,5 @@ ClassSlots ClassInfo<DriftMetrics>::slots() {
       end_of_properties()};
   return {.repr = &representation<&metrics_repr>, .methods = methods, .properties = properties};
 }
-
-PyResult<void> add_drift_classes(PyObject* module) { return add_class<DriftCalculator>(module); }
 
 }  // namespace quillmere::python

@@ -9,12 +9,15 @@
 #include "binding/ref.hpp"
 #include "buffered.hpp"
 #include "client.hpp"
-#include "module_functions.hpp"
+#include "cost.hpp"
+#include "drift.hpp"
 #include "parts.hpp"
 #include "records.hpp"
+#include "replay.hpp"
+#include "runtime.hpp"
+#include "sanitizer.hpp"
 #include "storage.hpp"
-#include "tools.hpp"
-
+#include "tokens.hpp"
 
 namespace quillmere::python {
 namespace {
@@ -26,42 +29,55 @@ PyModuleDef module_definition = {
     PyModuleDef_HEAD_INIT, "_core", "Quillmere AI Python module", 0, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
-// Registration stops at the first failure, which becomes the import error.
-PyResult<void> module_body(PyObject* module) {
-  PyResult<void> (*const classes[])(PyObject*) = {
-      &add_class<records::Scorecard>,
-      &add_class<records::ExperimentMetadata>,
-      &add_class<records::AgentMetadata>,
-      &add_class<records::ToolCallMetadata>,
-      &add_class<records::HardwareMetadata>,
-      &add_class<records::DataRef>,
-      &add_class<records::Input>,
-      &add_class<records::Output>,
-      &add_class<records::ModelParameters>,
-      &add_class<records::ExecutionContext>,
-      &add_class<records::DecisionSnapshot>,
-      &add_class<records::Snapshot>,
-      &add_class<storage::SqliteBackend>,
-      &add_class<storage::LakeFSBackend>,
-      &add_class<BufferedHandle>,
-      &add_drift_classes,
-      &add_cost_classes,
-      &add_sanitizer_classes,
-      &add_replay_classes,
-      &add_class<records::SnapshotQuery>,
-      &add_class<client::QuillmereClient>,
-      &add_class<client::ValidatedClient>,
-  };
-  for (auto add : classes) {
-    if (auto added = add(module); !added) return added;
-  }
-  for (PyMethodDef* definition = module_functions(); definition->ml_name; ++definition) {
-    if (auto added = add_function(module, definition); !added) return added;
-  }
+PyResult<void> add_package_attributes(PyObject* module) {
   for (auto [name, value] : {std::pair{"__version__", "2.5.2"}, std::pair{"__author__", "Quillmere AI Team"}}) {
     Ref text = Ref::steal(PyUnicode_FromString(value));
     if (!text) return raise_from_interpreter();
     if (auto added = add_to_module(module, name, text.get()); !added) return added;
+  }
+  return {};
+}
+
+// Everything the module holds, in the order of its __all__. The result
+// classes that only methods hand out are not listed: their types are made
+// on first use.
+PyResult<void> (*const kRegistrations[])(PyObject*) = {
+    &add_class<records::Scorecard>,
+    &add_class<records::ExperimentMetadata>,
+    &add_class<records::AgentMetadata>,
+    &add_class<records::ToolCallMetadata>,
+    &add_class<records::HardwareMetadata>,
+    &add_class<records::DataRef>,
+    &add_class<records::Input>,
+    &add_class<records::Output>,
+    &add_class<records::ModelParameters>,
+    &add_class<records::ExecutionContext>,
+    &add_class<records::DecisionSnapshot>,
+    &add_class<records::Snapshot>,
+    &add_class<storage::SqliteBackend>,
+    &add_class<storage::LakeFSBackend>,
+    &add_class<BufferedHandle>,
+    &add_class<drift::DriftCalculator>,
+    &add_class<cost::CostCalculator>,
+    &add_class<sanitizer::Sanitizer>,
+    &add_class<replay::ReplayEngine>,
+    &add_class<replay::ReplayPolicy>,
+    &add_class<records::SnapshotQuery>,
+    &add_class<client::QuillmereClient>,
+    &add_class<client::ValidatedClient>,
+    &add_function<&runtime_function_init>,
+    &add_function<&runtime_function_init_with_config>,
+    &add_function<&runtime_function_is_initialized>,
+    &add_function<&runtime_function_shutdown>,
+    &add_function<&tokens_function_count>,
+    &add_function<&tokens_function_count_batch>,
+    &add_package_attributes,
+};
+
+// Registration stops at the first failure, which becomes the import error.
+PyResult<void> module_body(PyObject* module) {
+  for (auto add : kRegistrations) {
+    if (auto added = add(module); !added) return added;
   }
   return {};
 }

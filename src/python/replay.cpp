@@ -7,11 +7,9 @@
 
 #include "binding/dict_builder.hpp"
 #include "binding/methods.hpp"
-#include "binding/module_add.hpp"
 #include "records.hpp"
 #include "runtime.hpp"
 #include "storage.hpp"
-#include "tools.hpp"
 
 namespace quillmere::python {
 namespace {
@@ -220,11 +218,6 @@ ClassSlots ClassInfo<ReplayStats>::slots() {
       property<"success_rate", &success_rate, "Get success rate">(),
       end_of_properties()};
   return {.repr = &representation<&stats_repr>, .methods = methods, .properties = properties};
-}
-
-PyResult<void> add_replay_classes(PyObject* module) {
-  if (auto r = add_class<ReplayEngine>(module); !r) return r;
-  return add_class<ReplayPolicy>(module);
 }
 
 }  // namespace quillmere::python

@@ -2,9 +2,7 @@
 
 #include "binding/dict_builder.hpp"
 #include "binding/methods.hpp"
-#include "binding/module_add.hpp"
 #include "sanitizer/case_mapping.hpp"
-#include "tools.hpp"
 
 namespace quillmere::python {
 namespace {
@@ -233,7 +231,5 @@ ClassSlots ClassInfo<SanitizationJsonResult>::slots() {
       end_of_properties()};
   return {.repr = &representation<&json_result_repr>, .methods = methods, .properties = properties};
 }
-
-PyResult<void> add_sanitizer_classes(PyObject* module) { return add_class<Sanitizer>(module); }
 
 }  // namespace quillmere::python
