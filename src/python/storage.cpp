@@ -7,9 +7,6 @@
 namespace quillmere::python {
 namespace {
 
-using records::DecisionSnapshot;
-using records::Snapshot;
-using records::SnapshotQuery;
 using storage::LakeFSBackend;
 using storage::SqliteBackend;
 
@@ -27,47 +24,28 @@ PyObject* sqlite_in_memory(PyObject*, PyObject*) {
   });
 }
 
-// SQLite's operations run on the calling thread, as the runtime would have
-// run them for a waiting call anyway (see SqliteBackend's blocking forms).
-PyResult<std::string> sqlite_save(const SqliteBackend& backend, const Snapshot& snapshot) {
-  return run_on_calling_thread([&] { return backend.save_blocking(snapshot); });
-}
-PyResult<std::string> sqlite_save_decision(const SqliteBackend& backend, const DecisionSnapshot& decision) {
-  return run_on_calling_thread([&] { return backend.save_decision_blocking(decision); });
-}
-PyResult<Snapshot> sqlite_load(const SqliteBackend& backend, std::string snapshot_id) {
-  return run_on_calling_thread([&] { return backend.load_blocking(snapshot_id); });
-}
-PyResult<DecisionSnapshot> sqlite_load_decision(const SqliteBackend& backend, std::string decision_id) {
-  return run_on_calling_thread([&] { return backend.load_decision_blocking(decision_id); });
-}
-PyResult<std::vector<Snapshot>> sqlite_query(const SqliteBackend& backend, const SnapshotQuery& filter) {
-  return run_on_calling_thread([&] { return backend.query_blocking(filter); });
-}
-PyResult<bool> sqlite_delete(const SqliteBackend& backend, std::string id) {
-  return run_on_calling_thread([&] { return backend.delete_blocking(id); });
-}
-PyResult<bool> sqlite_health_check(const SqliteBackend& backend) {
-  return run_on_calling_thread([&] { return backend.health_check_blocking(); });
-}
+// A backend operation as a method whose parameters are the operation's own.
+template <auto Operation>
+struct Bridge;
+template <class Backend, class R, class... Ps, R (Backend::*Operation)(Ps...) const>
+struct Bridge<Operation> {
+  static auto on_global_runtime(const Backend& backend, Ps... args) {
+    return block_on_global((backend.*Operation)(std::forward<Ps>(args)...));
+  }
+  static auto on_calling_thread(const Backend& backend, Ps... args) {
+    return run_on_calling_thread([&] { return (backend.*Operation)(std::forward<Ps>(args)...); });
+  }
+};
 
-// lakeFS's operations, each run on GlobalRuntime.
-PyResult<std::string> lakefs_save(const LakeFSBackend& backend, const Snapshot& snapshot) {
-  return block_on_global(backend.save(snapshot));
-}
-PyResult<std::string> lakefs_save_decision(const LakeFSBackend& backend, const DecisionSnapshot& decision) {
-  return block_on_global(backend.save_decision(decision));
-}
-PyResult<Snapshot> lakefs_load(const LakeFSBackend& backend, std::string snapshot_id) {
-  return block_on_global(backend.load(std::move(snapshot_id)));
-}
-PyResult<DecisionSnapshot> lakefs_load_decision(const LakeFSBackend& backend, std::string decision_id) {
-  return block_on_global(backend.load_decision(std::move(decision_id)));
-}
-PyResult<bool> lakefs_delete(const LakeFSBackend& backend, std::string id) {
-  return block_on_global(backend.delete_(std::move(id)));
-}
-PyResult<bool> lakefs_health_check(const LakeFSBackend& backend) { return block_on_global(backend.health_check()); }
+// lakeFS's operations run on GlobalRuntime.
+template <auto Operation>
+inline constexpr auto on_global_runtime = &Bridge<Operation>::on_global_runtime;
+
+// SQLite's operations run in their blocking forms on the calling thread, as
+// the runtime would have run them for a waiting call anyway (see
+// SqliteBackend's blocking forms).
+template <auto BlockingOperation>
+inline constexpr auto on_calling_thread = &Bridge<BlockingOperation>::on_calling_thread;
 
 const char* sqlite_repr(const SqliteBackend&) { return "SqliteBackend()"; }
 
@@ -110,25 +88,25 @@ PyResult<std::shared_ptr<const storage::StorageBackend>> core_backend_of(PyObjec
 ClassSlots ClassInfo<SqliteBackend>::slots() {
   static PyMethodDef methods[] = {
       {"in_memory", &sqlite_in_memory, METH_CLASS | METH_NOARGS, "in_memory($cls)\n--\n\n"},
-      method<"save", &sqlite_save, "snapshot">(),
-      method<"save_decision", &sqlite_save_decision, "decision">(),
-      method<"load", &sqlite_load, "snapshot_id">(),
-      method<"load_decision", &sqlite_load_decision, "decision_id">(),
-      method<"query", &sqlite_query, "query">(),
-      method<"delete", &sqlite_delete, "id">(),
-      method<"health_check", &sqlite_health_check>(),
+      method<"save", on_calling_thread<&SqliteBackend::save_blocking>, "snapshot">(),
+      method<"save_decision", on_calling_thread<&SqliteBackend::save_decision_blocking>, "decision">(),
+      method<"load", on_calling_thread<&SqliteBackend::load_blocking>, "snapshot_id">(),
+      method<"load_decision", on_calling_thread<&SqliteBackend::load_decision_blocking>, "decision_id">(),
+      method<"query", on_calling_thread<&SqliteBackend::query_blocking>, "query">(),
+      method<"delete", on_calling_thread<&SqliteBackend::delete_blocking>, "id">(),
+      method<"health_check", on_calling_thread<&SqliteBackend::health_check_blocking>>(),
       end_of_methods()};
   return {.tp_new = &constructor<&open_sqlite, "path">, .repr = &representation<&sqlite_repr>, .methods = methods};
 }
 
 ClassSlots ClassInfo<LakeFSBackend>::slots() {
   static PyMethodDef methods[] = {
-      method<"save", &lakefs_save, "snapshot">(),
-      method<"save_decision", &lakefs_save_decision, "decision">(),
-      method<"load", &lakefs_load, "id">(),
-      method<"load_decision", &lakefs_load_decision, "id">(),
-      method<"delete", &lakefs_delete, "id">(),
-      method<"health_check", &lakefs_health_check>(),
+      method<"save", on_global_runtime<&LakeFSBackend::save>, "snapshot">(),
+      method<"save_decision", on_global_runtime<&LakeFSBackend::save_decision>, "decision">(),
+      method<"load", on_global_runtime<&LakeFSBackend::load>, "id">(),
+      method<"load_decision", on_global_runtime<&LakeFSBackend::load_decision>, "id">(),
+      method<"delete", on_global_runtime<&LakeFSBackend::delete_>, "id">(),
+      method<"health_check", on_global_runtime<&LakeFSBackend::health_check>>(),
       method<"flush", &lakefs_flush>(),
       end_of_methods()};
   return {.tp_new = &constructor<&make_lakefs, "endpoint", "repository", "branch", "access_key", "secret_key">,

@@ -100,10 +100,12 @@ struct ParamInfo<std::tuple<Ps...>> {
   }();
 };
 
-// The argument kind of parameter type P: `const T&` stays a reference (the
-// value is borrowed), everything else is taken by value.
+// The argument kind of parameter type P: a module class taken as `const T&`
+// stays a reference (the object's value is borrowed); everything else, a
+// `const std::string&` too, is converted to a value of its own.
 template <class P>
-using ArgumentKind = std::conditional_t<std::is_lvalue_reference_v<P> && std::is_const_v<std::remove_reference_t<P>>,
+using ArgumentKind = std::conditional_t<std::is_lvalue_reference_v<P> && std::is_const_v<std::remove_reference_t<P>> &&
+                                            BoundClass<std::remove_cvref_t<P>>,
                                         P, std::decay_t<P>>;
 
 template <size_t I, class P, class Holders>
