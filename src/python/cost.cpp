@@ -2,6 +2,7 @@
 
 #include "binding/dict_builder.hpp"
 #include "binding/methods.hpp"
+#include "binding/property_dict.hpp"
 #include "cost/text_estimate.hpp"
 #include "util/float_text.hpp"
 
@@ -82,19 +83,6 @@ std::string calculator_repr(const CostCalculator&) { return "CostCalculator()"; 
 
 double cost_per_token(const CostEstimate& estimate) { return estimate.cost_per_token(); }
 
-PyResult<Ref> estimate_to_dict(const CostEstimate& estimate) {
-  return DictBuilder()
-      .set("model_name", estimate.model_name)
-      .set("currency", estimate.currency)
-      .set("input_tokens", estimate.input_tokens)
-      .set("output_tokens", estimate.output_tokens)
-      .set("input_cost", estimate.input_cost)
-      .set("output_cost", estimate.output_cost)
-      .set("total_cost", estimate.total_cost)
-      .set("cost_per_token", estimate.cost_per_token())
-      .finish();
-}
-
 std::string estimate_repr(const CostEstimate& estimate) {
   return "CostEstimate(model='" + estimate.model_name + "', total_cost=$" + fixed_float_text(estimate.total_cost, 4) +
          ")";
@@ -103,17 +91,6 @@ std::string estimate_repr(const CostEstimate& estimate) {
 // ---- BudgetStatus --------------------------------------------------------------
 
 std::string_view status_name(const BudgetStatus& status) { return cost::level_name(status.status); }
-
-PyResult<Ref> budget_to_dict(const BudgetStatus& status) {
-  return DictBuilder()
-      .set("status", status_name(status))
-      .set("current_spend", status.current_spend)
-      .set("budget_limit", status.budget_limit)
-      .set("remaining_budget", status.remaining_budget)
-      .set("percent_used", status.percent_used)
-      .set("alert_message", cost::alert_message(status))
-      .finish();
-}
 
 std::string budget_repr(const BudgetStatus& status) {
   return "BudgetStatus(status='" + std::string(status_name(status)) +
@@ -152,8 +129,7 @@ ClassSlots ClassInfo<CostCalculator>::slots() {
 // ---- CostEstimate ------------------------------------------------------------------
 
 ClassSlots ClassInfo<CostEstimate>::slots() {
-  static PyMethodDef methods[] = {with_doc(method<"to_dict", &estimate_to_dict>(), "Convert to dictionary"),
-                                  end_of_methods()};
+  static PyMethodDef methods[] = {properties_to_dict("Convert to dictionary"), end_of_methods()};
   static PyGetSetDef properties[] = {
       property<"model_name", &CostEstimate::model_name, "Get model name">(),
       property<"currency", &CostEstimate::currency, "Get currency">(),
@@ -170,8 +146,7 @@ ClassSlots ClassInfo<CostEstimate>::slots() {
 // ---- BudgetStatus ------------------------------------------------------------------
 
 ClassSlots ClassInfo<BudgetStatus>::slots() {
-  static PyMethodDef methods[] = {with_doc(method<"to_dict", &budget_to_dict>(), "Convert to dictionary"),
-                                  end_of_methods()};
+  static PyMethodDef methods[] = {properties_to_dict("Convert to dictionary"), end_of_methods()};
   static PyGetSetDef properties[] = {
       property<"status", &status_name, "Get budget alert level">(),
       property<"current_spend", &BudgetStatus::current_spend, "Get current spend">(),

@@ -8,17 +8,8 @@ namespace {
 
 using namespace records;
 
-// The stored value as a Python object; None when it cannot be made.
-Ref value_or_none(const json::Value& value) {
-  auto object = json_value_to_py(value);
-  if (!object) {
-    PyErr_Clear();
-    return Ref::borrow(Py_None);
-  }
-  return std::move(*object);
-}
-Ref input_value(const Input& input) { return value_or_none(input.value); }
-Ref output_value(const Output& output) { return value_or_none(output.value); }
+Ref input_value(const Input& input) { return json_value_or_none(input.value); }
+Ref output_value(const Output& output) { return json_value_or_none(output.value); }
 
 PyResult<Ref> input_to_dict(const Input& input) {
   return DictBuilder().set("name", input.name).set("value", input.value).set("data_type", input.data_type).finish();

@@ -7,6 +7,7 @@
 
 #include "binding/dict_builder.hpp"
 #include "binding/methods.hpp"
+#include "binding/property_dict.hpp"
 #include "records.hpp"
 #include "runtime.hpp"
 #include "storage.hpp"
@@ -135,19 +136,6 @@ PyResult<Ref> result_to_dict(const ReplayResult& result) {
 double success_rate(const ReplayStats& stats) { return stats.success_rate(); }
 std::string stats_repr(const ReplayStats& stats) { return stats.representation(); }
 
-PyResult<Ref> stats_to_dict(const ReplayStats& s) {
-  return DictBuilder()
-      .set("total_replays", s.total_replays)
-      .set("successful_replays", s.successful_replays)
-      .set("failed_replays", s.failed_replays)
-      .set("exact_matches", s.exact_matches)
-      .set("mismatches", s.mismatches)
-      .set("average_execution_time_ms", s.average_execution_time_ms)
-      .set("total_execution_time_ms", s.total_execution_time_ms)
-      .set("success_rate", s.success_rate())
-      .finish();
-}
-
 }  // namespace
 
 // ---- ReplayEngine ----------------------------------------------------------
@@ -205,8 +193,7 @@ ClassSlots ClassInfo<ReplayResult>::slots() {
 // ---- ReplayStats -----------------------------------------------------------
 
 ClassSlots ClassInfo<ReplayStats>::slots() {
-  static PyMethodDef methods[] = {with_doc(method<"to_dict", &stats_to_dict>(), "Convert to dictionary"),
-                                  end_of_methods()};
+  static PyMethodDef methods[] = {properties_to_dict("Convert to dictionary"), end_of_methods()};
   static PyGetSetDef properties[] = {
       property<"total_replays", &ReplayStats::total_replays, "Get total replays">(),
       property<"successful_replays", &ReplayStats::successful_replays, "Get successful replays">(),

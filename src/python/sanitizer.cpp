@@ -2,6 +2,7 @@
 
 #include "binding/dict_builder.hpp"
 #include "binding/methods.hpp"
+#include "binding/property_dict.hpp"
 #include "sanitizer/case_mapping.hpp"
 
 namespace quillmere::python {
@@ -91,15 +92,6 @@ const char* sanitizer_repr(const Sanitizer&) { return "Sanitizer()"; }
 
 std::string pii_type_name(const Redaction& r) { return r.pii_type.python_name(); }
 
-PyResult<Ref> redaction_to_dict(const Redaction& r) {
-  return DictBuilder()
-      .set("pii_type", r.pii_type.python_name())
-      .set("start_position", r.start_position)
-      .set("end_position", r.end_position)
-      .set("original_length", r.original_length)
-      .finish();
-}
-
 std::string redaction_repr(const Redaction& r) {
   return "Redaction(type='" + r.pii_type.python_name() + "', position=" + std::to_string(r.start_position) + ":" +
          std::to_string(r.end_position) + ")";
@@ -148,30 +140,8 @@ std::string result_repr(const SanitizationResult& r) {
 
 // ---- SanitizationJsonResult ------------------------------------------------
 
-// The sanitized value as a Python object; None when it cannot be made.
-struct ValueOrNone {
-  const json::Value& value;
-};
-
-PyResult<Ref> to_py(const ValueOrNone& v) {
-  auto object = json_value_to_py(v.value);
-  if (object) return object;
-  PyErr_Clear();
-  return Ref::borrow(Py_None);
-}
-
-Ref json_sanitized(const SanitizationJsonResult& r) {
-  auto object = to_py(ValueOrNone{r.sanitized});  // never fails: None stands in
-  return object ? std::move(*object) : Ref();
-}
+Ref json_sanitized(const SanitizationJsonResult& r) { return json_value_or_none(r.sanitized); }
 size_t json_redaction_count(const SanitizationJsonResult& r) { return r.redactions.size(); }
-
-PyResult<Ref> json_result_to_dict(const SanitizationJsonResult& r) {
-  return DictBuilder()
-      .set("sanitized", ValueOrNone{r.sanitized})
-      .set("redaction_count", json_redaction_count(r))
-      .finish();
-}
 
 std::string json_result_repr(const SanitizationJsonResult& r) {
   return "SanitizationJsonResult(redactions=" + std::to_string(r.redactions.size()) + ")";
@@ -199,8 +169,7 @@ ClassSlots ClassInfo<Sanitizer>::slots() {
 }
 
 ClassSlots ClassInfo<Redaction>::slots() {
-  static PyMethodDef methods[] = {with_doc(method<"to_dict", &redaction_to_dict>(), "Convert to dictionary"),
-                                  end_of_methods()};
+  static PyMethodDef methods[] = {properties_to_dict("Convert to dictionary"), end_of_methods()};
   static PyGetSetDef properties[] = {
       property<"pii_type", &pii_type_name, "Get PII type">(),
       property<"start_position", &Redaction::start_position, "Get start position">(),
@@ -223,8 +192,7 @@ ClassSlots ClassInfo<SanitizationResult>::slots() {
 }
 
 ClassSlots ClassInfo<SanitizationJsonResult>::slots() {
-  static PyMethodDef methods[] = {with_doc(method<"to_dict", &json_result_to_dict>(), "Convert to dictionary"),
-                                  end_of_methods()};
+  static PyMethodDef methods[] = {properties_to_dict("Convert to dictionary"), end_of_methods()};
   static PyGetSetDef properties[] = {
       property<"sanitized", &json_sanitized, "Get sanitized JSON value">(),
       property<"redaction_count", &json_redaction_count, "Get number of redactions">(),

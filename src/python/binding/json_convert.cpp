@@ -257,6 +257,13 @@ PyResult<json::Value> from_py(PyObject* object, int depth) {
 
 PyResult<Ref> json_value_to_py(const json::Value& value) { return to_py(value, 0); }
 
+Ref json_value_or_none(const json::Value& value) {
+  auto object = to_py(value, 0);
+  if (object) return std::move(*object);
+  PyErr_Clear();
+  return Ref::borrow(Py_None);
+}
+
 PyResult<json::Value> py_to_json_value(PyObject* object) { return from_py(object, 0); }
 
 }  // namespace quillmere::python
