@@ -1,4 +1,4 @@
-#include "parts.hpp"
+#include "py_parts.hpp"
 
 #include "binding/dict_builder.hpp"
 #include "binding/methods.hpp"

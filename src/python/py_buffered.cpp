@@ -1,9 +1,9 @@
-#include "buffered.hpp"
+#include "py_buffered.hpp"
 
 #include "binding/methods.hpp"
-#include "records.hpp"
-#include "runtime.hpp"
-#include "storage.hpp"
+#include "py_records.hpp"
+#include "py_runtime.hpp"
+#include "py_storage.hpp"
 
 namespace quillmere::python {
 namespace {

@@ -1,4 +1,4 @@
-#include "sanitizer.hpp"
+#include "py_sanitizer.hpp"
 
 #include "binding/dict_builder.hpp"
 #include "binding/methods.hpp"

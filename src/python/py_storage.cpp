@@ -1,8 +1,8 @@
-#include "storage.hpp"
+#include "py_storage.hpp"
 
 #include "binding/methods.hpp"
-#include "records.hpp"
-#include "runtime.hpp"
+#include "py_records.hpp"
+#include "py_runtime.hpp"
 
 namespace quillmere::python {
 namespace {

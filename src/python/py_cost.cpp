@@ -1,4 +1,4 @@
-#include "cost.hpp"
+#include "py_cost.hpp"
 
 #include "binding/dict_builder.hpp"
 #include "binding/methods.hpp"

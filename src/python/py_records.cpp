@@ -1,7 +1,7 @@
-#include "records.hpp"
+#include "py_records.hpp"
 
 #include "binding/methods.hpp"
-#include "parts.hpp"
+#include "py_parts.hpp"
 
 namespace quillmere::python {
 namespace {

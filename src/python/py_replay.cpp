@@ -1,4 +1,4 @@
-#include "replay.hpp"
+#include "py_replay.hpp"
 
 #include <memory>
 #include <optional>
@@ -8,9 +8,9 @@
 #include "binding/dict_builder.hpp"
 #include "binding/methods.hpp"
 #include "binding/property_dict.hpp"
-#include "records.hpp"
-#include "runtime.hpp"
-#include "storage.hpp"
+#include "py_records.hpp"
+#include "py_runtime.hpp"
+#include "py_storage.hpp"
 
 namespace quillmere::python {
 namespace {

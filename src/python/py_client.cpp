@@ -1,7 +1,7 @@
-#include "client.hpp"
+#include "py_client.hpp"
 
 #include "binding/methods.hpp"
-#include "runtime.hpp"
+#include "py_runtime.hpp"
 
 namespace quillmere::python {
 namespace {

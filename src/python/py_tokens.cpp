@@ -1,4 +1,4 @@
-#include "tokens.hpp"
+#include "py_tokens.hpp"
 
 #include "binding/methods.hpp"
 #include "tokens/count_tokens.hpp"

@@ -1,4 +1,4 @@
-#include "drift.hpp"
+#include "py_drift.hpp"
 
 #include "binding/dict_builder.hpp"
 #include "binding/methods.hpp"
