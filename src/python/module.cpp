@@ -7,14 +7,17 @@
 #include "binding/errors.hpp"
 #include "binding/module_add.hpp"
 #include "binding/ref.hpp"
-#include "buffered.hpp"
-#include "client.hpp"
-#include "module_functions.hpp"
-#include "parts.hpp"
-#include "records.hpp"
-#include "storage.hpp"
-#include "tools.hpp"
-
+#include "py_buffered.hpp"
+#include "py_client.hpp"
+#include "py_cost.hpp"
+#include "py_drift.hpp"
+#include "py_parts.hpp"
+#include "py_records.hpp"
+#include "py_replay.hpp"
+#include "py_runtime.hpp"
+#include "py_sanitizer.hpp"
+#include "py_storage.hpp"
+#include "py_tokens.hpp"
 
 namespace quillmere::python {
 namespace {
@@ -26,38 +29,7 @@ PyModuleDef module_definition = {
     PyModuleDef_HEAD_INIT, "_core", "Quillmere AI Python module", 0, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
-// Registration stops at the first failure, which becomes the import error.
-PyResult<void> module_body(PyObject* module) {
-  PyResult<void> (*const classes[])(PyObject*) = {
-      &add_class<records::Scorecard>,
-      &add_class<records::ExperimentMetadata>,
-      &add_class<records::AgentMetadata>,
-      &add_class<records::ToolCallMetadata>,
-      &add_class<records::HardwareMetadata>,
-      &add_class<records::DataRef>,
-      &add_class<records::Input>,
-      &add_class<records::Output>,
-      &add_class<records::ModelParameters>,
-      &add_class<records::ExecutionContext>,
-      &add_class<records::DecisionSnapshot>,
-      &add_class<records::Snapshot>,
-      &add_class<storage::SqliteBackend>,
-      &add_class<storage::LakeFSBackend>,
-      &add_class<BufferedHandle>,
-      &add_drift_classes,
-      &add_cost_classes,
-      &add_sanitizer_classes,
-      &add_replay_classes,
-      &add_class<records::SnapshotQuery>,
-      &add_class<client::QuillmereClient>,
-      &add_class<client::ValidatedClient>,
-  };
-  for (auto add : classes) {
-    if (auto added = add(module); !added) return added;
-  }
-  for (PyMethodDef* definition = module_functions(); definition->ml_name; ++definition) {
-    if (auto added = add_function(module, definition); !added) return added;
-  }
+PyResult<void> add_package_attributes(PyObject* module) {
   for (auto [name, value] : {std::pair{"__version__", "2.5.2"}, std::pair{"__author__", "Quillmere AI Team"}}) {
     Ref text = Ref::steal(PyUnicode_FromString(value));
     if (!text) return raise_from_interpreter();
@@ -66,7 +38,51 @@ PyResult<void> module_body(PyObject* module) {
   return {};
 }
 
-PyResult<PyObject*> enter() {
+// Everything the module holds, in the order of its __all__. The result
+// classes that only methods hand out are not listed: their types are made
+// on first use.
+PyResult<void> (*const kRegistrations[])(PyObject*) = {
+    &add_class<records::Scorecard>,
+    &add_class<records::ExperimentMetadata>,
+    &add_class<records::AgentMetadata>,
+    &add_class<records::ToolCallMetadata>,
+    &add_class<records::HardwareMetadata>,
+    &add_class<records::DataRef>,
+    &add_class<records::Input>,
+    &add_class<records::Output>,
+    &add_class<records::ModelParameters>,
+    &add_class<records::ExecutionContext>,
+    &add_class<records::DecisionSnapshot>,
+    &add_class<records::Snapshot>,
+    &add_class<storage::SqliteBackend>,
+    &add_class<storage::LakeFSBackend>,
+    &add_class<BufferedHandle>,
+    &add_class<drift::DriftCalculator>,
+    &add_class<cost::CostCalculator>,
+    &add_class<sanitizer::Sanitizer>,
+    &add_class<replay::ReplayEngine>,
+    &add_class<replay::ReplayPolicy>,
+    &add_class<records::SnapshotQuery>,
+    &add_class<client::QuillmereClient>,
+    &add_class<client::ValidatedClient>,
+    &add_function<&runtime_function_init>,
+    &add_function<&runtime_function_init_with_config>,
+    &add_function<&runtime_function_is_initialized>,
+    &add_function<&runtime_function_shutdown>,
+    &add_function<&tokens_function_count>,
+    &add_function<&tokens_function_count_batch>,
+    &add_package_attributes,
+};
+
+// Registration stops at the first failure, which becomes the import error.
+PyResult<void> module_body(PyObject* module) {
+  for (auto add : kRegistrations) {
+    if (auto added = add(module); !added) return added;
+  }
+  return {};
+}
+
+PyResult<Ref> enter() {
   int64_t interpreter = PyInterpreterState_GetID(PyInterpreterState_Get());
   if (interpreter == -1) return raise_from_interpreter();
   int64_t expected = -1;
@@ -75,7 +91,7 @@ PyResult<PyObject*> enter() {
                  "quillmere_ai._core does not support sub-interpreters: it is already loaded in another interpreter "
                  "of this process");
   }
-  if (PyObject* existing = module_object.load(std::memory_order_acquire)) return Py_NewRef(existing);
+  if (PyObject* existing = module_object.load(std::memory_order_acquire)) return Ref::borrow(existing);
 
   Ref module = Ref::steal(PyModule_Create(&module_definition));
   if (!module) return raise_from_interpreter();
@@ -85,9 +101,9 @@ PyResult<PyObject*> enter() {
   if (module_object.compare_exchange_strong(stored, module.get(), std::memory_order_release,
                                             std::memory_order_acquire)) {
     Py_INCREF(module.get());  // one reference for the cell, one for the importer
-    return module.release();
+    return module;
   }
-  return Py_NewRef(stored);
+  return Ref::borrow(stored);
 }
 
 }  // namespace

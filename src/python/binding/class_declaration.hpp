@@ -1,35 +1,26 @@
 #pragma once
-// Declares a module class: its name, constructor text signature and the
-// member tables that its source file defines with the helpers of methods.hpp.
+// Declares a module class, in one form for every class:
+//   QUILL_CLASS(records::Input, "Input", "(name, value, data_type)");
+//   QUILL_CLASS(cost::CostEstimate, "CostEstimate", nullptr);   // handed out by methods only
+//   QUILL_CLASS(client::ValidatedClient, "ValidatedClient", nullptr, "Validated client ...");
+// The arguments are the C++ type, the Python name, the constructor's text
+// signature (nullptr for a class without a constructor) and, optionally, the
+// class's doc text. Its source file then defines ClassInfo<Type>::slots(),
+// built with the helpers of methods.hpp.
 #include "binding/class_type.hpp"
 
-#define QUILL_CLASS_MEMBERS(Name, Signature)            \
-  static constexpr const char* name = Name;             \
-  static constexpr const char* signature = Signature;   \
-  static PyMethodDef* methods();                        \
-  static PyGetSetDef* properties();
+namespace quillmere::python {
 
-// A class with a constructor, methods and properties.
-#define QUILL_DECLARE_CLASS(Type, Name, Signature)                \
-  template <>                                                     \
-  struct ClassInfo<Type> {                                        \
-    QUILL_CLASS_MEMBERS(Name, Signature)                          \
-    static PyObject* tp_new(PyTypeObject*, PyObject*, PyObject*); \
-  }
+constexpr const char* optional_class_doc() { return nullptr; }
+constexpr const char* optional_class_doc(const char* doc) { return doc; }
 
-// The same with its own representation.
-#define QUILL_DECLARE_CLASS_WITH_REPR(Type, Name, Signature)      \
-  template <>                                                     \
-  struct ClassInfo<Type> {                                        \
-    QUILL_CLASS_MEMBERS(Name, Signature)                          \
-    static PyObject* tp_new(PyTypeObject*, PyObject*, PyObject*); \
-    static PyObject* repr(PyObject*);                             \
-  }
+}  // namespace quillmere::python
 
-// A result class: no constructor (calling it raises TypeError), own representation.
-#define QUILL_DECLARE_RESULT_CLASS(Type, Name) \
-  template <>                                  \
-  struct ClassInfo<Type> {                     \
-    QUILL_CLASS_MEMBERS(Name, nullptr)         \
-    static PyObject* repr(PyObject*);          \
+#define QUILL_CLASS(Type, Name, Signature, ...)                                                   \
+  template <>                                                                                     \
+  struct ClassInfo<Type> {                                                                        \
+    static constexpr const char* name = Name;                                                     \
+    static constexpr const char* signature = Signature;                                           \
+    static constexpr const char* doc = ::quillmere::python::optional_class_doc(__VA_ARGS__);      \
+    static ClassSlots slots();                                                                    \
   }

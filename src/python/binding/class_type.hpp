@@ -2,14 +2,12 @@
 // The type object of each module class, made once on first use from a
 // PyType_Spec, and the making of new objects that hold a core value.
 //
-// A class is described by specialising ClassInfo<T> with:
+// A class is described by specialising ClassInfo<T> (class_declaration.hpp
+// writes it) with:
 //   static constexpr const char* name;        the class name
 //   static constexpr const char* signature;   constructor text signature, or nullptr
-//   static PyObject* tp_new(PyTypeObject*, PyObject*, PyObject*);   (optional; see constructor<>)
-//   static PyMethodDef* methods();            (optional; null-terminated table)
-//   static PyGetSetDef* properties();         (optional; null-terminated table)
-//   static PyObject* repr(PyObject*);         (optional)
-//   static constexpr const char* doc;         (optional; default "Python wrapper for {name}")
+//   static constexpr const char* doc;         doc text, or nullptr for "Python wrapper for {name}"
+//   static ClassSlots slots();                what the class's source file supplies
 #include <Python.h>
 
 #include <memory>
@@ -24,6 +22,15 @@ namespace quillmere::python {
 
 template <class T>
 struct ClassInfo;
+
+// The parts of a type object that a class's source file supplies; those left
+// null are absent. Without a constructor, calling the class raises TypeError.
+struct ClassSlots {
+  newfunc tp_new = nullptr;      // see constructor<> and constructor_of<>
+  reprfunc repr = nullptr;       // see representation<>
+  PyMethodDef* methods = nullptr;     // null-terminated table
+  PyGetSetDef* properties = nullptr;  // null-terminated table
+};
 
 template <class T>
 concept BoundClass = requires { ClassInfo<T>::name; };
@@ -53,23 +60,17 @@ PyResult<PyTypeObject*> try_type_object() {
 
   // The interpreter keeps pointing at the PyType_Spec's name: keep it alive.
   static const std::string spec_name = std::string("builtins.") + Info::name;
-  static const std::string doc = [] {
-    if constexpr (requires { Info::doc; }) return class_doc_text(Info::name, Info::signature, Info::doc);
-    else return class_doc_text(Info::name, Info::signature, nullptr);
-  }();
+  static const std::string doc = class_doc_text(Info::name, Info::signature, Info::doc);
+  const ClassSlots parts = Info::slots();
 
   std::vector<PyType_Slot> slots;
   if (!doc.empty()) slots.push_back({Py_tp_doc, const_cast<char*>(doc.c_str())});
   slots.push_back({Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_instance<T>)});
-  if constexpr (requires { &Info::tp_new; }) slots.push_back({Py_tp_new, reinterpret_cast<void*>(&Info::tp_new)});
-  else slots.push_back({Py_tp_new, reinterpret_cast<void*>(&no_constructor_new)});
-  if constexpr (requires { &Info::repr; }) slots.push_back({Py_tp_repr, reinterpret_cast<void*>(&Info::repr)});
-  if constexpr (requires { Info::methods(); }) {
-    if (PyMethodDef* methods = Info::methods()) slots.push_back({Py_tp_methods, methods});
-  }
-  if constexpr (requires { Info::properties(); }) {
-    if (PyGetSetDef* properties = Info::properties()) slots.push_back({Py_tp_getset, properties});
-  }
+  newfunc tp_new = parts.tp_new ? parts.tp_new : &no_constructor_new;
+  slots.push_back({Py_tp_new, reinterpret_cast<void*>(tp_new)});
+  if (parts.repr) slots.push_back({Py_tp_repr, reinterpret_cast<void*>(parts.repr)});
+  if (parts.methods) slots.push_back({Py_tp_methods, parts.methods});
+  if (parts.properties) slots.push_back({Py_tp_getset, parts.properties});
   slots.push_back({0, nullptr});
 
   PyType_Spec spec{spec_name.c_str(), static_cast<int>(sizeof(Instance<T>)), 0, Py_TPFLAGS_DEFAULT, slots.data()};
@@ -91,25 +92,26 @@ PyResult<PyTypeObject*> type_object() {
 
 // A new object of `type` holding `value`.
 template <BoundClass T>
-PyResult<PyObject*> create_object_of_type(PyTypeObject* type, T&& value) {
+PyResult<Ref> create_object_of_type(PyTypeObject* type, T&& value) {
   auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
   PyObject* object = alloc ? alloc(type, 0) : PyType_GenericAlloc(type, 0);
   if (!object) return raise_from_interpreter();
+  // Owned only once the value is in place: its deallocator destroys the value.
   Instance<T>* instance = instance_of<T>(object);
   std::construct_at(&instance->value, std::move(value));
   std::construct_at(&instance->borrows, 0);
-  return object;
+  return Ref::steal(object);
 }
 
 template <BoundClass T>
-PyResult<PyObject*> create_object(T&& value) {
+PyResult<Ref> create_object(T&& value) {
   auto type = type_object<T>();
   if (!type) return raised;
   return create_object_of_type<T>(*type, std::move(value));
 }
 
 template <BoundClass T>
-PyResult<PyObject*> create_object(const T& value) {
+PyResult<Ref> create_object(const T& value) {
   return create_object<T>(T(value));
 }
 

@@ -71,32 +71,14 @@ float narrow_to_float(double value) {
   return static_cast<float>(value);
 }
 
-PyResult<PyObject*> to_py(const std::string& text) { return to_py(std::string_view(text)); }
+PyResult<Ref> to_py(const std::string& text) { return to_py(std::string_view(text)); }
 
-PyResult<PyObject*> to_py(std::string_view text) {
-  PyObject* object = PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
-  if (!object) return raise_from_interpreter();
-  return object;
+PyResult<Ref> to_py(std::string_view text) {
+  return new_reference(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
 }
 
-PyResult<PyObject*> to_py(double number) {
-  PyObject* object = PyFloat_FromDouble(number);
-  if (!object) return raise_from_interpreter();
-  return object;
-}
+PyResult<Ref> to_py(double number) { return new_reference(PyFloat_FromDouble(number)); }
 
-PyResult<PyObject*> to_py(bool flag) { return PyBool_FromLong(flag); }
-
-PyResult<PyObject*> to_py(int64_t number) {
-  PyObject* object = PyLong_FromLongLong(number);
-  if (!object) return raise_from_interpreter();
-  return object;
-}
-
-PyResult<PyObject*> to_py(uint64_t number) {
-  PyObject* object = PyLong_FromUnsignedLongLong(number);
-  if (!object) return raise_from_interpreter();
-  return object;
-}
+PyResult<Ref> to_py(bool flag) { return Ref::steal(PyBool_FromLong(flag)); }
 
 }  // namespace quillmere::python

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -154,77 +155,81 @@ struct Argument<std::vector<P>> {
 
 // ---- results -------------------------------------------------------------
 
-PyResult<PyObject*> to_py(const std::string& text);
-PyResult<PyObject*> to_py(std::string_view text);
-inline PyResult<PyObject*> to_py(const char* text) { return to_py(std::string_view(text)); }
-PyResult<PyObject*> to_py(double number);
-PyResult<PyObject*> to_py(bool flag);
-PyResult<PyObject*> to_py(int64_t number);
-PyResult<PyObject*> to_py(uint64_t number);
-inline PyResult<PyObject*> to_py(uint32_t number) { return to_py(static_cast<uint64_t>(number)); }
-inline PyResult<PyObject*> to_py(int number) { return to_py(static_cast<int64_t>(number)); }
-inline PyResult<PyObject*> to_py(float number) { return to_py(static_cast<double>(number)); }
-inline PyResult<PyObject*> to_py(std::nullptr_t) { return Py_NewRef(Py_None); }
-inline PyResult<PyObject*> to_py(const json::Value& value) { return json_value_to_py(value); }
-inline PyResult<PyObject*> to_py(Ref&& object) { return object.release(); }
+PyResult<Ref> to_py(const std::string& text);
+PyResult<Ref> to_py(std::string_view text);
+inline PyResult<Ref> to_py(const char* text) { return to_py(std::string_view(text)); }
+PyResult<Ref> to_py(double number);
+PyResult<Ref> to_py(bool flag);
+// Any integer type (counts, sizes, indices) as an int, whatever the platform
+// calls it: size_t and uint64_t are distinct types on some systems.
+template <std::integral I>
+  requires(!std::same_as<I, bool>)
+PyResult<Ref> to_py(I number) {
+  if constexpr (std::is_signed_v<I>) return new_reference(PyLong_FromLongLong(number));
+  else return new_reference(PyLong_FromUnsignedLongLong(number));
+}
+inline PyResult<Ref> to_py(float number) { return to_py(static_cast<double>(number)); }
+inline PyResult<Ref> to_py(std::nullptr_t) { return Ref::borrow(Py_None); }
+inline PyResult<Ref> to_py(const json::Value& value) { return json_value_to_py(value); }
+inline PyResult<Ref> to_py(Ref&& object) { return std::move(object); }
 
 template <BoundClass T>
-PyResult<PyObject*> to_py(T&& value) {
+PyResult<Ref> to_py(T&& value) {
   return create_object<std::decay_t<T>>(std::forward<T>(value));
 }
 template <BoundClass T>
-PyResult<PyObject*> to_py(const T& value) {
+PyResult<Ref> to_py(const T& value) {
   return create_object<T>(T(value));
 }
 
 template <class P>
-PyResult<PyObject*> to_py(const std::optional<P>& value) {
-  if (!value) return Py_NewRef(Py_None);
+PyResult<Ref> to_py(const std::optional<P>& value) {
+  if (!value) return Ref::borrow(Py_None);
   return to_py(*value);
 }
 
 template <class P>
-PyResult<PyObject*> to_py(const std::vector<P>& values) {
+PyResult<Ref> to_py(const std::vector<P>& values) {
   Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(values.size())));
   if (!list) return raise_from_interpreter();
   for (size_t i = 0; i < values.size(); ++i) {
     auto item = to_py(values[i]);
     if (!item) return raised;
-    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), *item);
+    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item->release());
   }
-  return list.release();
+  return list;
 }
 
 // A vector handed over whole: its records move into their objects.
 template <class P>
   requires(!std::is_reference_v<P>)
-PyResult<PyObject*> to_py(std::vector<P>&& values) {
+PyResult<Ref> to_py(std::vector<P>&& values) {
   Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(values.size())));
   if (!list) return raise_from_interpreter();
   for (size_t i = 0; i < values.size(); ++i) {
     auto item = to_py(std::move(values[i]));
     if (!item) return raised;
-    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), *item);
+    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item->release());
   }
-  return list.release();
+  return list;
 }
 
 template <class P>
-PyResult<PyObject*> to_py(const json::FlatMap<P>& entries) {
+PyResult<Ref> to_py(const json::FlatMap<P>& entries) {
   Ref dict = Ref::steal(PyDict_New());
   if (!dict) return raise_from_interpreter();
   for (const auto& [key, entry] : entries) {
     auto item = to_py(entry);
     if (!item) return raised;
-    Ref value = Ref::steal(*item);
+    Ref value = std::move(*item);
     Ref name = Ref::steal(PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size())));
     if (!name || PyDict_SetItem(dict.get(), name.get(), value.get()) < 0) return raise_from_interpreter();
   }
-  return dict.release();
+  return dict;
 }
 
 template <class P>
-PyResult<PyObject*> to_py(PyResult<P>&& result) {
+PyResult<Ref> to_py(PyResult<P>&& result) {
   if (!result) return raised;
   return to_py(std::move(*result));
 }

@@ -16,8 +16,7 @@ class DictBuilder {
     if (failed_ || !dict_) return fail();
     auto item = to_py(value);
     if (!item) return fail();
-    Ref owned = Ref::steal(*item);
-    if (PyDict_SetItemString(dict_.get(), key, owned.get()) < 0) return fail();
+    if (PyDict_SetItemString(dict_.get(), key, item->get()) < 0) return fail();
     return *this;
   }
   PyResult<Ref> finish() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "binding/ref.hpp"
 #include "util/result.hpp"
 
 namespace quillmere::python {
@@ -25,6 +26,13 @@ std::unexpected<Raised> raise(PyObject* type, std::string_view message);
 // For interpreter calls that reported failure: keeps the error they set, or
 // sets SystemError when they set none.
 std::unexpected<Raised> raise_from_interpreter();
+
+// Takes over the new reference an interpreter call returned, or reports the
+// failure that it signalled by returning null.
+inline PyResult<Ref> new_reference(PyObject* made) {
+  if (!made) return raise_from_interpreter();
+  return Ref::steal(made);
+}
 
 // A broken invariant inside a call: reports the text and place to standard
 // error, then raises the internal-failure exception (derived from
@@ -64,8 +72,8 @@ void report_escaped_exception() noexcept;
 template <class Body>
 PyObject* guarded(Body&& body) noexcept {
   try {
-    PyResult<PyObject*> result = body();
-    return result ? *result : nullptr;
+    PyResult<Ref> result = body();
+    return result ? result->release() : nullptr;
   } catch (...) {
     report_escaped_exception();
     return nullptr;

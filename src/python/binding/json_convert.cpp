@@ -11,34 +11,32 @@
 namespace quillmere::python {
 namespace {
 
-PyResult<PyObject*> to_py(const json::Value& value, int depth);
+PyResult<Ref> to_py(const json::Value& value, int depth);
 
-PyResult<PyObject*> array_to_py(const json::Array& array, int depth) {
+PyResult<Ref> array_to_py(const json::Array& array, int depth) {
   Ref list = Ref::steal(PyList_New(0));
   if (!list) return raise_from_interpreter();
   for (const json::Value& item : array) {
     auto converted = to_py(item, depth + 1);
     if (!converted) return raised;
-    Ref element = Ref::steal(*converted);
-    if (PyList_Append(list.get(), element.get()) < 0) return raise_from_interpreter();
+    if (PyList_Append(list.get(), converted->get()) < 0) return raise_from_interpreter();
   }
-  return list.release();
+  return list;
 }
 
-PyResult<PyObject*> object_to_py(const json::Object& object, int depth) {
+PyResult<Ref> object_to_py(const json::Object& object, int depth) {
   Ref dict = Ref::steal(PyDict_New());
   if (!dict) return raise_from_interpreter();
   for (const auto& [key, item] : object) {
     auto converted = to_py(item, depth + 1);
     if (!converted) return raised;
-    Ref element = Ref::steal(*converted);
     Ref name = Ref::steal(PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size())));
-    if (!name || PyDict_SetItem(dict.get(), name.get(), element.get()) < 0) return raise_from_interpreter();
+    if (!name || PyDict_SetItem(dict.get(), name.get(), converted->get()) < 0) return raise_from_interpreter();
   }
-  return dict.release();
+  return dict;
 }
 
-PyResult<PyObject*> to_py(const json::Value& value, int depth) {
+PyResult<Ref> to_py(const json::Value& value, int depth) {
   if (depth > kMaxConversionDepth) return raise(PyExc_RecursionError, "JSON value nested too deeply to convert");
   PyObject* result = nullptr;
   switch (value.storage().index()) {
@@ -61,8 +59,7 @@ PyResult<PyObject*> to_py(const json::Value& value, int depth) {
     case 6: return array_to_py(value.as_array(), depth);
     case 7: return object_to_py(value.as_object(), depth);
   }
-  if (!result) return raise_from_interpreter();
-  return result;
+  return new_reference(result);
 }
 
 // A probe that fails with one of the errors it is known to cause (the object
@@ -258,7 +255,14 @@ PyResult<json::Value> from_py(PyObject* object, int depth) {
 
 }  // namespace
 
-PyResult<PyObject*> json_value_to_py(const json::Value& value) { return to_py(value, 0); }
+PyResult<Ref> json_value_to_py(const json::Value& value) { return to_py(value, 0); }
+
+Ref json_value_or_none(const json::Value& value) {
+  auto object = to_py(value, 0);
+  if (object) return std::move(*object);
+  PyErr_Clear();
+  return Ref::borrow(Py_None);
+}
 
 PyResult<json::Value> py_to_json_value(PyObject* object) { return from_py(object, 0); }
 

@@ -13,7 +13,11 @@ inline constexpr int kMaxConversionDepth = 512;
 
 // A new Python object of the exact built-in types None, bool, int, float, str,
 // list or dict; objects list their keys in ascending byte order.
-PyResult<PyObject*> json_value_to_py(const json::Value& value);
+PyResult<Ref> json_value_to_py(const json::Value& value);
+
+// The same where a stored value is shown and the showing must not fail: None
+// stands in for a value that cannot be made (its error is cleared).
+Ref json_value_or_none(const json::Value& value);
 
 // Any Python object as a JSON value; objects the JSON model cannot hold
 // (tuples, sets, bytes, other classes) become null. A list or dict that opens

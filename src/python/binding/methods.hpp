@@ -5,7 +5,8 @@
 //   builder<"with_confidence", &Output::with_confidence, "confidence">()
 //   method<"to_dict", &input_to_dict>()
 //   property<"name", &Input::name>()
-//   constructor<&make_input, "name", "value", "data_type">
+//   constructor<&open_sqlite, "path">
+//   constructor_of<Input(std::string, json::Value, std::string), "name", "value", "data_type">
 // The callable (a member pointer or a function whose first parameter is the
 // value) fixes the C++ types; the listed names are the Python parameter names.
 // Everything else, from argument binding and conversion to the borrow of
@@ -99,10 +100,12 @@ struct ParamInfo<std::tuple<Ps...>> {
   }();
 };
 
-// The argument kind of parameter type P: `const T&` stays a reference (the
-// value is borrowed), everything else is taken by value.
+// The argument kind of parameter type P: a module class taken as `const T&`
+// stays a reference (the object's value is borrowed); everything else, a
+// `const std::string&` too, is converted to a value of its own.
 template <class P>
-using ArgumentKind = std::conditional_t<std::is_lvalue_reference_v<P> && std::is_const_v<std::remove_reference_t<P>>,
+using ArgumentKind = std::conditional_t<std::is_lvalue_reference_v<P> && std::is_const_v<std::remove_reference_t<P>> &&
+                                            BoundClass<std::remove_cvref_t<P>>,
                                         P, std::decay_t<P>>;
 
 template <size_t I, class P, class Holders>
@@ -158,7 +161,7 @@ struct Converter<std::tuple<Ps...>> {
 };
 
 template <class R>
-PyResult<PyObject*> result_to_py(R&& result) {
+PyResult<Ref> result_to_py(R&& result) {
   return to_py(std::forward<R>(result));
 }
 
@@ -191,7 +194,7 @@ PyObject* member_call(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
   using T = std::decay_t<typename C::SelfParam>;
   using Info = ParamInfo<typename C::Params>;
   static_assert(Info::count == sizeof...(Params), "one Python name per parameter");
-  return guarded([&]() -> PyResult<PyObject*> {
+  return guarded([&]() -> PyResult<Ref> {
     static constexpr const char* names[] = {Params.c_str()..., nullptr};
     static const CallSignature signature{ClassInfo<T>::name, Name.c_str(),
                                          std::span<const char* const>(names, Info::count), Info::required};
@@ -199,15 +202,15 @@ PyObject* member_call(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
     if (auto bound = bind_fastcall(signature, args, nargs, kwnames, std::span(slots.data(), Info::count)); !bound) {
       return raised;
     }
-    auto run = [&](auto& borrowed) -> PyResult<PyObject*> {
+    auto run = [&](auto& borrowed) -> PyResult<Ref> {
       auto holders = Converter<typename C::Params>::run(std::span(slots.data(), Info::count), names);
       if (!holders) return raised;
       auto call = [&](auto&&... values) -> decltype(auto) { return C::call(*borrowed, std::forward<decltype(values)>(values)...); };
       if constexpr (std::is_void_v<typename C::Result> || std::is_reference_v<typename C::Result>) {
         // void, or the value itself handed back by a chaining builder
         invoke_with<typename C::Params>(call, *holders, std::make_index_sequence<Info::count>{});
-        if constexpr (ReturnSelf) return Py_NewRef(self);
-        else if constexpr (std::is_void_v<typename C::Result>) return Py_NewRef(Py_None);
+        if constexpr (ReturnSelf) return Ref::borrow(self);
+        else if constexpr (std::is_void_v<typename C::Result>) return Ref::borrow(Py_None);
         else static_assert(ReturnSelf, "a method returning a reference must be a builder");
       } else {
         auto result = invoke_with<typename C::Params>(call, *holders, std::make_index_sequence<Info::count>{});
@@ -215,7 +218,7 @@ PyObject* member_call(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
           if constexpr (requires { result.has_value(); }) {
             if (!result) return raised;
           }
-          return Py_NewRef(self);
+          return Ref::borrow(self);
         } else {
           return result_to_py(std::move(result));
         }
@@ -297,7 +300,7 @@ struct Getter<F> {
 template <auto F>
 PyObject* property_get(PyObject* self, void*) {
   using G = Getter<F>;
-  return guarded([&]() -> PyResult<PyObject*> {
+  return guarded([&]() -> PyResult<Ref> {
     auto borrowed = borrow_shared<typename G::Class>(self);
     if (!borrowed) return raised;
     return to_py(G::get(**borrowed));
@@ -316,7 +319,7 @@ template <auto F>
 PyObject* representation(PyObject* self) {
   using C = detail::Callable<F>;
   using T = std::decay_t<typename C::SelfParam>;
-  return guarded([&]() -> PyResult<PyObject*> {
+  return guarded([&]() -> PyResult<Ref> {
     auto borrowed = borrow_shared<T>(self);
     if (!borrowed) return raised;
     return to_py(C::call(**borrowed));
@@ -348,7 +351,7 @@ PyObject* constructor(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   using T = typename detail::Unwrap<typename C::Result>::Type;
   using Info = detail::ParamInfo<typename C::Params>;
   static_assert(Info::count == sizeof...(Params), "one Python name per parameter");
-  return guarded([&]() -> PyResult<PyObject*> {
+  return guarded([&]() -> PyResult<Ref> {
     static constexpr const char* names[] = {Params.c_str()..., nullptr};
     static const CallSignature signature{ClassInfo<T>::name, "__new__",
                                          std::span<const char* const>(names, Info::count), Info::required};
@@ -371,12 +374,28 @@ PyObject* constructor(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
 
 namespace detail {
 
+template <class Signature>
+struct Constructed;
+template <class T, class... Ps>
+struct Constructed<T(Ps...)> {
+  static T make(Ps... args) { return T(std::move(args)...); }
+};
+
+}  // namespace detail
+
+// The constructor slot of a class whose own constructor takes the listed
+// parameter types: T(P1, P2, ...) with one Python name per parameter.
+template <class Signature, FixedString... Params>
+inline constexpr newfunc constructor_of = &constructor<&detail::Constructed<Signature>::make, Params...>;
+
+namespace detail {
+
 template <FixedString Name, auto F, FixedString... Params>
 PyObject* function_call(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   using C = Free<F>;
   using Info = ParamInfo<typename C::Params>;
   static_assert(Info::count == sizeof...(Params), "one Python name per parameter");
-  return guarded([&]() -> PyResult<PyObject*> {
+  return guarded([&]() -> PyResult<Ref> {
     static constexpr const char* names[] = {Params.c_str()..., nullptr};
     static const CallSignature signature{nullptr, Name.c_str(), std::span<const char* const>(names, Info::count),
                                          Info::required};
@@ -393,7 +412,7 @@ PyObject* function_call(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyOb
 
 template <auto F>
 PyObject* function_call_noargs(PyObject*, PyObject*) {
-  return guarded([&]() -> PyResult<PyObject*> { return result_to_py(Free<F>::call()); });
+  return guarded([&]() -> PyResult<Ref> { return result_to_py(Free<F>::call()); });
 }
 
 }  // namespace detail

@@ -21,4 +21,11 @@ PyResult<void> add_class(PyObject* module) {
 // process) to the module under the function's __name__.
 PyResult<void> add_function(PyObject* module, PyMethodDef* definition);
 
+// The same for the definition that `Define` gives, kept for the process.
+template <PyMethodDef (*Define)()>
+PyResult<void> add_function(PyObject* module) {
+  static PyMethodDef definition = Define();
+  return add_function(module, &definition);
+}
+
 }  // namespace quillmere::python

@@ -1,10 +1,9 @@
-#include "sanitizer.hpp"
+#include "py_sanitizer.hpp"
 
 #include "binding/dict_builder.hpp"
 #include "binding/methods.hpp"
-#include "binding/module_add.hpp"
+#include "binding/property_dict.hpp"
 #include "sanitizer/case_mapping.hpp"
-#include "tools.hpp"
 
 namespace quillmere::python {
 namespace {
@@ -40,14 +39,10 @@ struct Argument<Flag> {
 
 namespace {
 
-uint64_t count(size_t n) { return static_cast<uint64_t>(n); }
-
 // ---- Sanitizer -------------------------------------------------------------
 
-Sanitizer make_sanitizer() { return Sanitizer(); }
-
 PyObject* make_disabled(PyObject*, PyObject*) {
-  return guarded([]() -> PyResult<PyObject*> { return create_object(Sanitizer::disabled()); });
+  return guarded([]() -> PyResult<Ref> { return create_object(Sanitizer::disabled()); });
 }
 
 // A detector that could not search the whole text fails the call (ValueError
@@ -67,8 +62,8 @@ PyResult<Ref> analyze_pii(const Sanitizer& s, std::string text) {
   for (const auto& [type, hits] : analysis.type_counts) detected.push_back(type.python_name());
   return DictBuilder()
       .set("has_pii", analysis.has_pii)
-      .set("total_matches", count(analysis.total_matches))
-      .set("unique_types", count(analysis.unique_types))
+      .set("total_matches", analysis.total_matches)
+      .set("unique_types", analysis.unique_types)
       .set("detected_types", detected)
       .finish();
 }
@@ -97,15 +92,6 @@ const char* sanitizer_repr(const Sanitizer&) { return "Sanitizer()"; }
 
 std::string pii_type_name(const Redaction& r) { return r.pii_type.python_name(); }
 
-PyResult<Ref> redaction_to_dict(const Redaction& r) {
-  return DictBuilder()
-      .set("pii_type", r.pii_type.python_name())
-      .set("start_position", r.start_position)
-      .set("end_position", r.end_position)
-      .set("original_length", r.original_length)
-      .finish();
-}
-
 std::string redaction_repr(const Redaction& r) {
   return "Redaction(type='" + r.pii_type.python_name() + "', position=" + std::to_string(r.start_position) + ":" +
          std::to_string(r.end_position) + ")";
@@ -113,7 +99,7 @@ std::string redaction_repr(const Redaction& r) {
 
 // ---- SanitizationResult ----------------------------------------------------
 
-uint64_t redaction_count(const SanitizationResult& r) { return count(r.redactions.size()); }
+size_t redaction_count(const SanitizationResult& r) { return r.redactions.size(); }
 bool has_redactions(const SanitizationResult& r) { return !r.redactions.empty(); }
 
 // The result's dict lists its redactions under the lower-cased debug name of
@@ -122,7 +108,7 @@ struct DebugNamedRedactions {
   const std::vector<Redaction>& redactions;
 };
 
-PyResult<PyObject*> to_py(const DebugNamedRedactions& list) {
+PyResult<Ref> to_py(const DebugNamedRedactions& list) {
   Ref items = Ref::steal(PyList_New(static_cast<Py_ssize_t>(list.redactions.size())));
   if (!items) return raise_from_interpreter();
   for (size_t i = 0; i < list.redactions.size(); ++i) {
@@ -136,7 +122,7 @@ PyResult<PyObject*> to_py(const DebugNamedRedactions& list) {
     if (!entry) return raised;
     PyList_SetItem(items.get(), static_cast<Py_ssize_t>(i), entry->release());
   }
-  return items.release();
+  return items;
 }
 
 PyResult<Ref> result_to_dict(const SanitizationResult& r) {
@@ -154,30 +140,8 @@ std::string result_repr(const SanitizationResult& r) {
 
 // ---- SanitizationJsonResult ------------------------------------------------
 
-// The sanitized value as a Python object; None when it cannot be made.
-struct ValueOrNone {
-  const json::Value& value;
-};
-
-PyResult<PyObject*> to_py(const ValueOrNone& v) {
-  auto object = json_value_to_py(v.value);
-  if (object) return *object;
-  PyErr_Clear();
-  return Py_NewRef(Py_None);
-}
-
-Ref json_sanitized(const SanitizationJsonResult& r) {
-  auto object = to_py(ValueOrNone{r.sanitized});  // never fails: None stands in
-  return Ref::steal(object ? *object : nullptr);
-}
-uint64_t json_redaction_count(const SanitizationJsonResult& r) { return count(r.redactions.size()); }
-
-PyResult<Ref> json_result_to_dict(const SanitizationJsonResult& r) {
-  return DictBuilder()
-      .set("sanitized", ValueOrNone{r.sanitized})
-      .set("redaction_count", json_redaction_count(r))
-      .finish();
-}
+Ref json_sanitized(const SanitizationJsonResult& r) { return json_value_or_none(r.sanitized); }
+size_t json_redaction_count(const SanitizationJsonResult& r) { return r.redactions.size(); }
 
 std::string json_result_repr(const SanitizationJsonResult& r) {
   return "SanitizationJsonResult(redactions=" + std::to_string(r.redactions.size()) + ")";
@@ -185,11 +149,8 @@ std::string json_result_repr(const SanitizationJsonResult& r) {
 
 }  // namespace
 
-PyObject* ClassInfo<Sanitizer>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
-  return constructor<&make_sanitizer>(t, a, k);
-}
-PyMethodDef* ClassInfo<Sanitizer>::methods() {
-  static PyMethodDef table[] = {
+ClassSlots ClassInfo<Sanitizer>::slots() {
+  static PyMethodDef methods[] = {
       {"disabled", &make_disabled, METH_STATIC | METH_NOARGS, "disabled()\n--\n\nCreate disabled sanitizer"},
       with_doc(method<"sanitize", &sanitize, "text">(), "Sanitize text"),
       with_doc(method<"sanitize_json", &sanitize_json, "data">(), "Sanitize JSON object"),
@@ -199,59 +160,44 @@ PyMethodDef* ClassInfo<Sanitizer>::methods() {
       with_doc(method<"remove_pattern", &remove_pattern, "pattern_name">(), "Remove pattern"),
       with_doc(method<"set_enabled", &set_enabled, "enabled">(), "Enable or disable sanitization"),
       end_of_methods()};
-  return table;
+  static PyGetSetDef properties[] = {property<"enabled", &enabled, "Check if sanitizer is enabled">(),
+                                     end_of_properties()};
+  return {.tp_new = constructor_of<Sanitizer()>,
+          .repr = &representation<&sanitizer_repr>,
+          .methods = methods,
+          .properties = properties};
 }
-PyGetSetDef* ClassInfo<Sanitizer>::properties() {
-  static PyGetSetDef table[] = {property<"enabled", &enabled, "Check if sanitizer is enabled">(),
-                                end_of_properties()};
-  return table;
-}
-PyObject* ClassInfo<Sanitizer>::repr(PyObject* self) { return representation<&sanitizer_repr>(self); }
 
-PyMethodDef* ClassInfo<Redaction>::methods() {
-  static PyMethodDef table[] = {with_doc(method<"to_dict", &redaction_to_dict>(), "Convert to dictionary"),
-                                end_of_methods()};
-  return table;
+ClassSlots ClassInfo<Redaction>::slots() {
+  static PyMethodDef methods[] = {properties_to_dict("Convert to dictionary"), end_of_methods()};
+  static PyGetSetDef properties[] = {
+      property<"pii_type", &pii_type_name, "Get PII type">(),
+      property<"start_position", &Redaction::start_position, "Get start position">(),
+      property<"end_position", &Redaction::end_position, "Get end position">(),
+      property<"original_length", &Redaction::original_length, "Get original length">(),
+      end_of_properties()};
+  return {.repr = &representation<&redaction_repr>, .methods = methods, .properties = properties};
 }
-PyGetSetDef* ClassInfo<Redaction>::properties() {
-  static PyGetSetDef table[] = {property<"pii_type", &pii_type_name, "Get PII type">(),
-                                property<"start_position", &Redaction::start_position, "Get start position">(),
-                                property<"end_position", &Redaction::end_position, "Get end position">(),
-                                property<"original_length", &Redaction::original_length, "Get original length">(),
-                                end_of_properties()};
-  return table;
-}
-PyObject* ClassInfo<Redaction>::repr(PyObject* self) { return representation<&redaction_repr>(self); }
 
-PyMethodDef* ClassInfo<SanitizationResult>::methods() {
-  static PyMethodDef table[] = {with_doc(method<"to_dict", &result_to_dict>(), "Convert to dictionary"),
-                                end_of_methods()};
-  return table;
-}
-PyGetSetDef* ClassInfo<SanitizationResult>::properties() {
-  static PyGetSetDef table[] = {
+ClassSlots ClassInfo<SanitizationResult>::slots() {
+  static PyMethodDef methods[] = {with_doc(method<"to_dict", &result_to_dict>(), "Convert to dictionary"),
+                                  end_of_methods()};
+  static PyGetSetDef properties[] = {
       property<"sanitized", &SanitizationResult::sanitized, "Get sanitized text">(),
       property<"redactions", &SanitizationResult::redactions, "Get redactions as list">(),
       property<"redaction_count", &redaction_count, "Get redaction count">(),
       property<"has_redactions", &has_redactions, "Check if any redactions were made">(),
       end_of_properties()};
-  return table;
+  return {.repr = &representation<&result_repr>, .methods = methods, .properties = properties};
 }
-PyObject* ClassInfo<SanitizationResult>::repr(PyObject* self) { return representation<&result_repr>(self); }
 
-PyMethodDef* ClassInfo<SanitizationJsonResult>::methods() {
-  static PyMethodDef table[] = {with_doc(method<"to_dict", &json_result_to_dict>(), "Convert to dictionary"),
-                                end_of_methods()};
-  return table;
+ClassSlots ClassInfo<SanitizationJsonResult>::slots() {
+  static PyMethodDef methods[] = {properties_to_dict("Convert to dictionary"), end_of_methods()};
+  static PyGetSetDef properties[] = {
+      property<"sanitized", &json_sanitized, "Get sanitized JSON value">(),
+      property<"redaction_count", &json_redaction_count, "Get number of redactions">(),
+      end_of_properties()};
+  return {.repr = &representation<&json_result_repr>, .methods = methods, .properties = properties};
 }
-PyGetSetDef* ClassInfo<SanitizationJsonResult>::properties() {
-  static PyGetSetDef table[] = {property<"sanitized", &json_sanitized, "Get sanitized JSON value">(),
-                                property<"redaction_count", &json_redaction_count, "Get number of redactions">(),
-                                end_of_properties()};
-  return table;
-}
-PyObject* ClassInfo<SanitizationJsonResult>::repr(PyObject* self) { return representation<&json_result_repr>(self); }
-
-PyResult<void> add_sanitizer_classes(PyObject* module) { return add_class<Sanitizer>(module); }
 
 }  // namespace quillmere::python

@@ -5,7 +5,7 @@
 
 namespace quillmere::python {
 
-QUILL_DECLARE_CLASS_WITH_REPR(drift::DriftCalculator, "DriftCalculator", "()");
-QUILL_DECLARE_RESULT_CLASS(drift::DriftMetrics, "DriftMetrics");
+QUILL_CLASS(drift::DriftCalculator, "DriftCalculator", "()");
+QUILL_CLASS(drift::DriftMetrics, "DriftMetrics", nullptr);
 
 }  // namespace quillmere::python

@@ -1,10 +1,9 @@
-#include "cost.hpp"
+#include "py_cost.hpp"
 
 #include "binding/dict_builder.hpp"
 #include "binding/methods.hpp"
-#include "binding/module_add.hpp"
+#include "binding/property_dict.hpp"
 #include "cost/text_estimate.hpp"
-#include "tools.hpp"
 #include "util/float_text.hpp"
 
 namespace quillmere::python {
@@ -23,8 +22,6 @@ std::vector<std::string> model_names(const std::vector<ModelPricing>& rows) {
 }
 
 // ---- CostCalculator: counts arrive as unsigned 32-bit integers ---------------
-
-CostCalculator make_calculator() { return CostCalculator(); }
 
 PyResult<CostEstimate> estimate_cost(const CostCalculator& calculator, std::string model_name, uint32_t input_tokens,
                                      uint32_t output_tokens) {
@@ -86,19 +83,6 @@ std::string calculator_repr(const CostCalculator&) { return "CostCalculator()"; 
 
 double cost_per_token(const CostEstimate& estimate) { return estimate.cost_per_token(); }
 
-PyResult<Ref> estimate_to_dict(const CostEstimate& estimate) {
-  return DictBuilder()
-      .set("model_name", estimate.model_name)
-      .set("currency", estimate.currency)
-      .set("input_tokens", estimate.input_tokens)
-      .set("output_tokens", estimate.output_tokens)
-      .set("input_cost", estimate.input_cost)
-      .set("output_cost", estimate.output_cost)
-      .set("total_cost", estimate.total_cost)
-      .set("cost_per_token", estimate.cost_per_token())
-      .finish();
-}
-
 std::string estimate_repr(const CostEstimate& estimate) {
   return "CostEstimate(model='" + estimate.model_name + "', total_cost=$" + fixed_float_text(estimate.total_cost, 4) +
          ")";
@@ -107,17 +91,6 @@ std::string estimate_repr(const CostEstimate& estimate) {
 // ---- BudgetStatus --------------------------------------------------------------
 
 std::string_view status_name(const BudgetStatus& status) { return cost::level_name(status.status); }
-
-PyResult<Ref> budget_to_dict(const BudgetStatus& status) {
-  return DictBuilder()
-      .set("status", status_name(status))
-      .set("current_spend", status.current_spend)
-      .set("budget_limit", status.budget_limit)
-      .set("remaining_budget", status.remaining_budget)
-      .set("percent_used", status.percent_used)
-      .set("alert_message", cost::alert_message(status))
-      .finish();
-}
 
 std::string budget_repr(const BudgetStatus& status) {
   return "BudgetStatus(status='" + std::string(status_name(status)) +
@@ -128,12 +101,8 @@ std::string budget_repr(const BudgetStatus& status) {
 
 // ---- CostCalculator --------------------------------------------------------------
 
-PyObject* ClassInfo<CostCalculator>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
-  return constructor<&make_calculator>(t, a, k);
-}
-PyObject* ClassInfo<CostCalculator>::repr(PyObject* self) { return representation<&calculator_repr>(self); }
-PyMethodDef* ClassInfo<CostCalculator>::methods() {
-  static PyMethodDef table[] = {
+ClassSlots ClassInfo<CostCalculator>::slots() {
+  static PyMethodDef methods[] = {
       with_doc(method<"estimate_cost", &estimate_cost, "model_name", "input_tokens", "output_tokens">(),
                "Estimate cost for a model"),
       with_doc(method<"estimate_cost_from_text", &estimate_cost_from_text, "model_name", "input_text",
@@ -154,20 +123,14 @@ PyMethodDef* ClassInfo<CostCalculator>::methods() {
                "Estimate tokens from text (rough approximation: 1 token per 4 characters)"),
       with_doc(method<"get_available_models", &get_available_models>(), "Get all available models"),
       end_of_methods()};
-  return table;
+  return {.tp_new = constructor_of<CostCalculator()>, .repr = &representation<&calculator_repr>, .methods = methods};
 }
-PyGetSetDef* ClassInfo<CostCalculator>::properties() { return nullptr; }
 
 // ---- CostEstimate ------------------------------------------------------------------
 
-PyObject* ClassInfo<CostEstimate>::repr(PyObject* self) { return representation<&estimate_repr>(self); }
-PyMethodDef* ClassInfo<CostEstimate>::methods() {
-  static PyMethodDef table[] = {with_doc(method<"to_dict", &estimate_to_dict>(), "Convert to dictionary"),
-                                end_of_methods()};
-  return table;
-}
-PyGetSetDef* ClassInfo<CostEstimate>::properties() {
-  static PyGetSetDef table[] = {
+ClassSlots ClassInfo<CostEstimate>::slots() {
+  static PyMethodDef methods[] = {properties_to_dict("Convert to dictionary"), end_of_methods()};
+  static PyGetSetDef properties[] = {
       property<"model_name", &CostEstimate::model_name, "Get model name">(),
       property<"currency", &CostEstimate::currency, "Get currency">(),
       property<"input_tokens", &CostEstimate::input_tokens, "Get input tokens">(),
@@ -177,19 +140,14 @@ PyGetSetDef* ClassInfo<CostEstimate>::properties() {
       property<"total_cost", &CostEstimate::total_cost, "Get total cost">(),
       property<"cost_per_token", &cost_per_token, "Get average cost per token">(),
       end_of_properties()};
-  return table;
+  return {.repr = &representation<&estimate_repr>, .methods = methods, .properties = properties};
 }
 
 // ---- BudgetStatus ------------------------------------------------------------------
 
-PyObject* ClassInfo<BudgetStatus>::repr(PyObject* self) { return representation<&budget_repr>(self); }
-PyMethodDef* ClassInfo<BudgetStatus>::methods() {
-  static PyMethodDef table[] = {with_doc(method<"to_dict", &budget_to_dict>(), "Convert to dictionary"),
-                                end_of_methods()};
-  return table;
-}
-PyGetSetDef* ClassInfo<BudgetStatus>::properties() {
-  static PyGetSetDef table[] = {
+ClassSlots ClassInfo<BudgetStatus>::slots() {
+  static PyMethodDef methods[] = {properties_to_dict("Convert to dictionary"), end_of_methods()};
+  static PyGetSetDef properties[] = {
       property<"status", &status_name, "Get budget alert level">(),
       property<"current_spend", &BudgetStatus::current_spend, "Get current spend">(),
       property<"budget_limit", &BudgetStatus::budget_limit, "Get budget limit">(),
@@ -197,9 +155,7 @@ PyGetSetDef* ClassInfo<BudgetStatus>::properties() {
       property<"percent_used", &BudgetStatus::percent_used, "Get percentage used">(),
       property<"alert_message", &cost::alert_message, "Get budget alert status as string">(),
       end_of_properties()};
-  return table;
+  return {.repr = &representation<&budget_repr>, .methods = methods, .properties = properties};
 }
-
-PyResult<void> add_cost_classes(PyObject* module) { return add_class<CostCalculator>(module); }
 
 }  // namespace quillmere::python

@@ -6,8 +6,8 @@
 
 namespace quillmere::python {
 
-QUILL_DECLARE_CLASS(records::DecisionSnapshot, "DecisionSnapshot", "(function_name)");
-QUILL_DECLARE_CLASS(records::Snapshot, "Snapshot", "(snapshot_type)");
-QUILL_DECLARE_CLASS_WITH_REPR(records::SnapshotQuery, "SnapshotQuery", "()");
+QUILL_CLASS(records::DecisionSnapshot, "DecisionSnapshot", "(function_name)");
+QUILL_CLASS(records::Snapshot, "Snapshot", "(snapshot_type)");
+QUILL_CLASS(records::SnapshotQuery, "SnapshotQuery", "()");
 
 }  // namespace quillmere::python

@@ -7,8 +7,8 @@
 
 namespace quillmere::python {
 
-QUILL_DECLARE_CLASS_WITH_REPR(cost::CostCalculator, "CostCalculator", "()");
-QUILL_DECLARE_RESULT_CLASS(cost::CostEstimate, "CostEstimate");
-QUILL_DECLARE_RESULT_CLASS(cost::BudgetStatus, "BudgetStatus");
+QUILL_CLASS(cost::CostCalculator, "CostCalculator", "()");
+QUILL_CLASS(cost::CostEstimate, "CostEstimate", nullptr);
+QUILL_CLASS(cost::BudgetStatus, "BudgetStatus", nullptr);
 
 }  // namespace quillmere::python

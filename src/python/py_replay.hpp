@@ -6,9 +6,9 @@
 
 namespace quillmere::python {
 
-QUILL_DECLARE_CLASS_WITH_REPR(replay::ReplayEngine, "ReplayEngine", "(storage)");
-QUILL_DECLARE_CLASS_WITH_REPR(replay::ReplayPolicy, "ReplayPolicy", "(name)");
-QUILL_DECLARE_RESULT_CLASS(replay::ReplayResult, "ReplayResult");
-QUILL_DECLARE_RESULT_CLASS(replay::ReplayStats, "ReplayStats");
+QUILL_CLASS(replay::ReplayEngine, "ReplayEngine", "(storage)");
+QUILL_CLASS(replay::ReplayPolicy, "ReplayPolicy", "(name)");
+QUILL_CLASS(replay::ReplayResult, "ReplayResult", nullptr);
+QUILL_CLASS(replay::ReplayStats, "ReplayStats", nullptr);
 
 }  // namespace quillmere::python

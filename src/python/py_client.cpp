@@ -1,7 +1,7 @@
-#include "client.hpp"
+#include "py_client.hpp"
 
 #include "binding/methods.hpp"
-#include "runtime.hpp"
+#include "py_runtime.hpp"
 
 namespace quillmere::python {
 namespace {
@@ -47,36 +47,30 @@ std::string validated_repr(const ValidatedClient& client) { return client.repres
 
 // ---- QuillmereClient ---------------------------------------------------------
 
-PyObject* ClassInfo<QuillmereClient>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
-  return constructor<&make_client, "api_key", "server_url", "cache_ttl_secs">(t, a, k);
-}
-PyMethodDef* ClassInfo<QuillmereClient>::methods() {
-  static PyMethodDef table[] = {
+ClassSlots ClassInfo<QuillmereClient>::slots() {
+  static PyMethodDef methods[] = {
       with_doc(method<"has_permission", &has_permission, "permission">(),
                "Check whether this client has a specific permission."),
       with_doc(method<"validate", &validate>(), "Re-validate the API key against the server (uses cache if fresh)."),
       with_doc(method<"invalidate_cache", &invalidate_cache>(), "Explicitly invalidate the validation cache."),
       end_of_methods()};
-  return table;
+  static PyGetSetDef properties[] = {property<"client_id", &client_id, "The authenticated client ID.">(),
+                                     property<"permissions", &permissions, "Granted permissions.">(),
+                                     end_of_properties()};
+  return {.tp_new = &constructor<&make_client, "api_key", "server_url", "cache_ttl_secs">,
+          .repr = &representation<&client_repr>,
+          .methods = methods,
+          .properties = properties};
 }
-PyGetSetDef* ClassInfo<QuillmereClient>::properties() {
-  static PyGetSetDef table[] = {property<"client_id", &client_id, "The authenticated client ID.">(),
-                                property<"permissions", &permissions, "Granted permissions.">(),
-                                end_of_properties()};
-  return table;
-}
-PyObject* ClassInfo<QuillmereClient>::repr(PyObject* self) { return representation<&client_repr>(self); }
 
 // ---- ValidatedClient ---------------------------------------------------------
 
-PyMethodDef* ClassInfo<ValidatedClient>::methods() { return nullptr; }
-PyGetSetDef* ClassInfo<ValidatedClient>::properties() {
-  static PyGetSetDef table[] = {property<"client_id", &ValidatedClient::client_id>(),
-                                property<"permissions", &ValidatedClient::permissions>(),
-                                property<"rate_limit_rps", &ValidatedClient::rate_limit_rps>(),
-                                end_of_properties()};
-  return table;
+ClassSlots ClassInfo<ValidatedClient>::slots() {
+  static PyGetSetDef properties[] = {property<"client_id", &ValidatedClient::client_id>(),
+                                     property<"permissions", &ValidatedClient::permissions>(),
+                                     property<"rate_limit_rps", &ValidatedClient::rate_limit_rps>(),
+                                     end_of_properties()};
+  return {.repr = &representation<&validated_repr>, .properties = properties};
 }
-PyObject* ClassInfo<ValidatedClient>::repr(PyObject* self) { return representation<&validated_repr>(self); }
 
 }  // namespace quillmere::python

@@ -14,6 +14,6 @@ struct BufferedHandle {
   std::shared_ptr<storage::BufferedBackend> backend;
 };
 
-QUILL_DECLARE_CLASS(BufferedHandle, "BufferedBackend", "(backend, buffer_size)");
+QUILL_CLASS(BufferedHandle, "BufferedBackend", "(backend, buffer_size)");
 
 }  // namespace quillmere::python

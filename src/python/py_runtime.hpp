@@ -26,17 +26,37 @@ PyResult<runtime::Runtime*> require_global_runtime();
 // A task failure (an exception escaped it) is a broken invariant.
 std::unexpected<Raised> raise_task_failure(const runtime::TaskError& error);
 
-// Runs `operation` on GlobalRuntime; its error value becomes RuntimeError
-// carrying the error's display text. Before init() the operation is
-// released without running.
+namespace detail {
+// What a task's value gives a Python call: the value itself, or for a core
+// result the value it holds.
+template <class T>
+struct BridgedValue {
+  using Type = T;
+  static constexpr bool is_result = false;
+};
 template <class T, class E>
-PyResult<T> block_on_global(runtime::Task<Result<T, E>> operation) {
+struct BridgedValue<Result<T, E>> {
+  using Type = T;
+  static constexpr bool is_result = true;
+};
+}  // namespace detail
+
+// Runs `operation` on GlobalRuntime. When it yields a core result, its error
+// value becomes RuntimeError carrying the error's display text; an operation
+// without errors of its own gives its value. Before init() the operation is
+// released without running.
+template <class T>
+PyResult<typename detail::BridgedValue<T>::Type> block_on_global(runtime::Task<T> operation) {
   auto runtime = require_global_runtime();
   if (!runtime) return raised;
   auto outcome = (*runtime)->block_on(std::move(operation));
   if (!outcome) return raise_task_failure(outcome.error());
-  if (!*outcome) return raise(PyExc_RuntimeError, outcome->error().display());
-  return std::move(**outcome);
+  if constexpr (detail::BridgedValue<T>::is_result) {
+    if (!*outcome) return raise(PyExc_RuntimeError, outcome->error().display());
+    return std::move(**outcome);
+  } else {
+    return std::move(*outcome);
+  }
 }
 
 // Runs the blocking form of an operation on the calling thread, where the

@@ -1,4 +1,4 @@
-#include "tokens.hpp"
+#include "py_tokens.hpp"
 
 #include "binding/methods.hpp"
 #include "tokens/count_tokens.hpp"
@@ -13,17 +13,17 @@ std::optional<std::string_view> model_view(const std::optional<std::string>& mod
 
 // The counts cannot fail on any text; only missing or damaged encoding data
 // (a broken installation) can, and that is reported as it is.
-PyResult<uint64_t> count_tokens(std::string text, std::optional<std::string> model) {
+PyResult<size_t> count_tokens(std::string text, std::optional<std::string> model) {
   auto counted = tokens::count_tokens(text, model_view(model));
   if (!counted) return raise(PyExc_RuntimeError, counted.error());
-  return static_cast<uint64_t>(*counted);
+  return *counted;
 }
 
-PyResult<std::vector<uint64_t>> count_tokens_batch(std::vector<std::string> texts, std::optional<std::string> model) {
+PyResult<std::vector<size_t>> count_tokens_batch(std::vector<std::string> texts, std::optional<std::string> model) {
   std::vector<std::string_view> views(texts.begin(), texts.end());
   auto counted = tokens::count_tokens_batch(views, model_view(model));
   if (!counted) return raise(PyExc_RuntimeError, counted.error());
-  return std::vector<uint64_t>(counted->begin(), counted->end());
+  return std::move(*counted);
 }
 
 }  // namespace

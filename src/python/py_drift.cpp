@@ -1,20 +1,13 @@
-#include "drift.hpp"
-
-#include <cmath>
-#include <cstdint>
+#include "py_drift.hpp"
 
 #include "binding/dict_builder.hpp"
 #include "binding/methods.hpp"
-#include "binding/module_add.hpp"
-#include "tools.hpp"
 
 namespace quillmere::python {
 namespace {
 
 using drift::DriftCalculator;
 using drift::DriftMetrics;
-
-DriftCalculator make_calculator() { return DriftCalculator(); }
 
 DriftMetrics calculate_drift(const DriftCalculator& calculator, std::vector<std::string> outputs) {
   return calculator.calculate_drift(outputs);
@@ -32,15 +25,8 @@ PyResult<std::nullptr_t> set_threshold(DriftCalculator& calculator, double thres
 double threshold(const DriftCalculator& calculator) { return calculator.similarity_threshold(); }
 std::string calculator_repr(const DriftCalculator& calculator) { return calculator.representation(); }
 
-double consistency_score(const DriftMetrics& m) { return m.consistency_score; }
-double agreement_rate(const DriftMetrics& m) { return m.agreement_rate; }
-double drift_score(const DriftMetrics& m) { return m.drift_score; }
-std::optional<std::string> consensus_output(const DriftMetrics& m) { return m.consensus_output; }
-std::vector<std::uint64_t> outliers(const DriftMetrics& m) {
-  return std::vector<std::uint64_t>(m.outliers.begin(), m.outliers.end());
-}
 // The count of outliers, not of outputs: what the metrics have always reported.
-std::uint64_t total_samples(const DriftMetrics& m) { return m.outliers.size(); }
+size_t total_samples(const DriftMetrics& m) { return m.outliers.size(); }
 std::string_view consensus_confidence(const DriftMetrics& m) { return drift::confidence_name(m.consensus_confidence); }
 // The calculator is asked for but not consulted: the bounds are fixed.
 std::string_view get_status(const DriftMetrics& m, const DriftCalculator&) { return m.status(); }
@@ -52,7 +38,7 @@ PyResult<Ref> metrics_to_dict(const DriftMetrics& m) {
       .set("agreement_rate", m.agreement_rate)
       .set("drift_score", m.drift_score)
       .set("consensus_output", m.consensus_output)
-      .set("outliers", outliers(m))
+      .set("outliers", m.outliers)
       .set("consensus_confidence", consensus_confidence(m))
       .set("total_samples", total_samples(m))
       .finish();
@@ -62,46 +48,36 @@ PyResult<Ref> metrics_to_dict(const DriftMetrics& m) {
 
 // ---- DriftCalculator -------------------------------------------------------------
 
-PyObject* ClassInfo<DriftCalculator>::tp_new(PyTypeObject* t, PyObject* a, PyObject* k) {
-  return constructor<&make_calculator>(t, a, k);
-}
-PyMethodDef* ClassInfo<DriftCalculator>::methods() {
-  static PyMethodDef table[] = {
+ClassSlots ClassInfo<DriftCalculator>::slots() {
+  static PyMethodDef methods[] = {
       with_doc(method<"calculate_drift", &calculate_drift, "outputs">(), "Calculate drift from list of outputs"),
       with_doc(method<"with_similarity_threshold", &set_threshold, "threshold">(), "Set similarity threshold"),
       end_of_methods()};
-  return table;
+  static PyGetSetDef properties[] = {property<"similarity_threshold", &threshold, "Get similarity threshold">(),
+                                     end_of_properties()};
+  return {.tp_new = constructor_of<DriftCalculator()>,
+          .repr = &representation<&calculator_repr>,
+          .methods = methods,
+          .properties = properties};
 }
-PyGetSetDef* ClassInfo<DriftCalculator>::properties() {
-  static PyGetSetDef table[] = {property<"similarity_threshold", &threshold, "Get similarity threshold">(),
-                                end_of_properties()};
-  return table;
-}
-PyObject* ClassInfo<DriftCalculator>::repr(PyObject* self) { return representation<&calculator_repr>(self); }
 
 // ---- DriftMetrics ----------------------------------------------------------------
 
-PyMethodDef* ClassInfo<DriftMetrics>::methods() {
-  static PyMethodDef table[] = {
+ClassSlots ClassInfo<DriftMetrics>::slots() {
+  static PyMethodDef methods[] = {
       with_doc(method<"get_status", &get_status, "calculator">(), "Calculate and get drift status"),
       with_doc(method<"to_dict", &metrics_to_dict>(), "Convert to dictionary"),
       end_of_methods()};
-  return table;
-}
-PyGetSetDef* ClassInfo<DriftMetrics>::properties() {
-  static PyGetSetDef table[] = {
-      property<"consistency_score", &consistency_score, "Get consistency score">(),
-      property<"agreement_rate", &agreement_rate, "Get agreement rate">(),
-      property<"drift_score", &drift_score, "Get drift score">(),
-      property<"consensus_output", &consensus_output, "Get consensus output">(),
-      property<"outliers", &outliers, "Get outliers as list of indices">(),
+  static PyGetSetDef properties[] = {
+      property<"consistency_score", &DriftMetrics::consistency_score, "Get consistency score">(),
+      property<"agreement_rate", &DriftMetrics::agreement_rate, "Get agreement rate">(),
+      property<"drift_score", &DriftMetrics::drift_score, "Get drift score">(),
+      property<"consensus_output", &DriftMetrics::consensus_output, "Get consensus output">(),
+      property<"outliers", &DriftMetrics::outliers, "Get outliers as list of indices">(),
       property<"total_samples", &total_samples, "Get total samples (outliers count as proxy)">(),
       property<"consensus_confidence", &consensus_confidence, "Get consensus confidence">(),
       end_of_properties()};
-  return table;
+  return {.repr = &representation<&metrics_repr>, .methods = methods, .properties = properties};
 }
-PyObject* ClassInfo<DriftMetrics>::repr(PyObject* self) { return representation<&metrics_repr>(self); }
-
-PyResult<void> add_drift_classes(PyObject* module) { return add_class<DriftCalculator>(module); }
 
 }  // namespace quillmere::python
