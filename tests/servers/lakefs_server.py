@@ -23,7 +23,9 @@ Tests script it and read what it saw over POST /_control/<name>:
               whose method is m (any when absent) and whose path contains p
               gets that status or a dropped connection; with "count": c
               the c requests from the n-th on do (a client may retry a
-              request whose reused connection was dropped)
+              request whose reused connection was dropped); with
+              "echo": true the body is the request's Authorization header
+              and body as text, as a careless server's error might quote them
   objects     {"path": bytes-as-text, ...} puts objects on the branch, staged
 """
 from __future__ import annotations
@@ -153,6 +155,9 @@ class Handler(BaseHTTPRequestHandler):
         if fault is not None:
             if fault.get("drop"):
                 return self.drop()
+            if fault.get("echo"):
+                echoed = f"echo {self.headers.get('Authorization', '')} {body.decode('utf-8', 'replace')}"
+                return self.reply(fault["status"], echoed)
             return self.reply(fault["status"], fault.get("body", {"message": "injected fault"}))
         self.route(method, path, dict(query), body)
 
