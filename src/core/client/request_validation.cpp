@@ -46,27 +46,28 @@ struct Attempt {
 
 Attempt final_error(ClientError error) { return {fail(std::move(error)), {}}; }
 
-// The key as given and as it travels inside the JSON body, where a quote,
-// a backslash or a control character is escaped.
-SecretMask api_key_mask(std::string_view api_key) {
+// `text` without the key, as given and as it travels inside the JSON body,
+// where a quote, a backslash or a control character is escaped. Built only
+// for an error: a validation that succeeds pays nothing for it.
+std::string without_key(std::string text, std::string_view api_key) {
   SecretMask mask;
   mask.add(api_key);
   std::string quoted;
   json::append_string(quoted, api_key);
   mask.add(std::string_view(quoted).substr(1, quoted.size() - 2));
-  return mask;
+  return mask.apply(std::move(text));
 }
 
-Attempt judge_reply(const http::Response& reply, const SecretMask& mask) {
+Attempt judge_reply(const http::Response& reply, std::string_view api_key) {
   if (reply.success()) {
     auto bytes = reply.bytes();
     if (!bytes) {
-      return final_error(ClientError::server_unreachable("Invalid response body: " + mask.apply(bytes.error().text())));
+      return final_error(ClientError::server_unreachable("Invalid response body: " + without_key(bytes.error().text(), api_key)));
     }
     auto parsed = auth_response_from_json(*bytes);
     if (!parsed) {
       // The reader quotes what it refused, which may be the key echoed back.
-      return final_error(ClientError::server_unreachable("Invalid response body: " + mask.apply(parsed.error().display())));
+      return final_error(ClientError::server_unreachable("Invalid response body: " + without_key(parsed.error().display(), api_key)));
     }
     if (!parsed->valid) return final_error(ClientError::authentication_failed("Server returned valid=false"));
     return {std::move(*parsed), {}};
@@ -75,7 +76,7 @@ Attempt judge_reply(const http::Response& reply, const SecretMask& mask) {
     return {std::nullopt, ClientError::server_unreachable("Server error (" + reply.status_line() + ")")};
   }
   // The server's own words are passed on, minus any copy of the key.
-  const std::string body = mask.apply(reply.text_or_empty());
+  const std::string body = without_key(reply.text_or_empty(), api_key);
   if (reply.status == 401) return final_error(ClientError::authentication_failed("Invalid API key (401): " + body));
   return final_error(ClientError::authentication_failed("Unexpected status " + reply.status_line() + ": " + body));
 }
@@ -87,16 +88,15 @@ runtime::Task<Result<AuthResponse, ClientError>> request_validation(http::Client
   std::string body = "{\"api_key\":";
   json::append_string(body, api_key);
   body += '}';
-  const SecretMask mask = api_key_mask(api_key);
   std::optional<ClientError> last_error;
   for (uint64_t attempt = 0; attempt <= retries; ++attempt) {
     if (attempt > 0) co_await runtime::sleep_for(backoff_delay(static_cast<uint32_t>(attempt)));
     http::HttpResult sent = co_await http.send(http::Request::post(url).with_json(body));
     if (!sent) {
-      last_error = ClientError::server_unreachable(mask.apply(sent.error().text()));
+      last_error = ClientError::server_unreachable(without_key(sent.error().text(), api_key));
       continue;
     }
-    Attempt judged = judge_reply(*sent, mask);
+    Attempt judged = judge_reply(*sent, api_key);
     if (judged.final) co_return std::move(*judged.final);
     last_error = std::move(judged.retried);
   }
