@@ -75,7 +75,8 @@ class LakeFSBackend final : public StorageBackend {
   StorageTask<FlushResult> flush() const override;
   StorageTask<bool> health_check() const override;
 
-  // The REST calls the operations are made of (see lakefs_rest.cpp).
+  // The REST calls the operations are made of (see lakefs_rest.cpp). Their
+  // errors are as made; the operations above mask secrets in theirs.
   StorageTask<http::Response> send_with_auth(http::Request request) const;
   StorageTask<std::string> download_object(std::string path) const;
   StorageTask<void> upload_object(std::string path, std::string bytes) const;

@@ -131,5 +131,21 @@ TEST_F(LakeFSSecretsTest, FetchedTokensAndKeysAreMaskedToo) {
   }
 }
 
+TEST_F(LakeFSSecretsTest, ATokenJustReplacedIsStillMasked) {
+  // A request sent just before a new login carries the old token.
+  uint64_t now = 1'800'000'000;
+  auto made = make_auth_provider(LakeFSAuth{LakeFSAuth::Token{kKey, kSecret}}, lakefs_server().url(), [&] { return now; });
+  ASSERT_TRUE(made.has_value());
+  const auto& token = **made;
+  script("token", 200, R"({"token":"jwt-first","token_expiration":1800000600})");
+  script("token", 200, R"({"token":"jwt-second","token_expiration":1800001200})");
+  script("token", 200, R"({"token":"jwt-third","token_expiration":1800001800})");
+  for (const char* expected : {"Bearer jwt-first", "Bearer jwt-second", "Bearer jwt-third"}) {
+    EXPECT_EQ(*run(token.authenticate()), expected);
+    now += 600;
+  }
+  EXPECT_EQ(token.secrets().apply("jwt-first jwt-second jwt-third"), "jwt-first *** ***");
+}
+
 }  // namespace
 }  // namespace quillmere::storage
