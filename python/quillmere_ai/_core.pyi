@@ -191,6 +191,7 @@ class SqliteBackend:
 @final
 class LakeFSBackend:
     # Authenticates with Basic over access_key and secret_key; sends nothing until a method is called.
+    # ValueError: a NUL in endpoint, repository or branch, or an endpoint that names no host.
     def __new__(cls, endpoint: str, repository: str, branch: str, access_key: str,
                 secret_key: str) -> LakeFSBackend: ...
     def save(self, snapshot: Snapshot) -> str: ...  # queued until flush
@@ -408,6 +409,7 @@ class SnapshotQuery:
 
 @final
 class QuillmereClient:
+    # ValueError: a NUL in server_url, or a server_url that names no host.
     def __new__(cls, api_key: str, server_url: str, cache_ttl_secs: int = 3600) -> QuillmereClient: ...
     def has_permission(self, permission: str) -> bool: ...
     def validate(self) -> ValidatedClient: ...

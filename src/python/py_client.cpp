@@ -19,6 +19,7 @@ ValidatedClient without_metadata(ValidatedClient client) {
 PyResult<QuillmereClient> make_client(std::string api_key, std::string server_url,
                                       Defaulted<uint64_t> cache_ttl_secs) {
   ClientConfig config{std::move(api_key), std::move(server_url), 30, cache_ttl_secs.value_or(3600), 3};
+  if (!or_value_error(QuillmereClient::check_config(config))) return raised;
   return block_on_global(QuillmereClient::create(std::move(config)));
 }
 

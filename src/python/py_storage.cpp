@@ -52,8 +52,10 @@ const char* sqlite_repr(const SqliteBackend&) { return "SqliteBackend()"; }
 // From Python the backend always authenticates with Basic over the key pair.
 PyResult<LakeFSBackend> make_lakefs(std::string endpoint, std::string repository, std::string branch,
                                     std::string access_key, std::string secret_key) {
-  auto made = LakeFSBackend::create({std::move(endpoint), std::move(repository), std::move(branch),
-                                     std::move(access_key), std::move(secret_key), std::nullopt});
+  storage::LakeFSConfig config{std::move(endpoint), std::move(repository), std::move(branch),
+                               std::move(access_key), std::move(secret_key), std::nullopt};
+  if (!or_value_error(LakeFSBackend::check_config(config))) return raised;
+  auto made = LakeFSBackend::create(std::move(config));
   if (!made) return raise(PyExc_RuntimeError, made.error().display());
   return std::move(*made);
 }

@@ -25,7 +25,9 @@ Tests script it and read what it saw over POST /_control/<name>:
               connection; with "count": c the c requests from the n-th on
               do (a client may retry a request whose reused connection was
               dropped); with "location" the reply redirects to base + the
-              request's own target (path and query)
+              request's own target (path and query); with "echo": true the
+              body is the request's Authorization header and body as text,
+              as a careless server's error might quote them
   objects     {"path": bytes-as-text, ...} puts objects on the branch, staged
 """
 from __future__ import annotations
@@ -155,6 +157,9 @@ class Handler(BaseHTTPRequestHandler):
         if fault is not None:
             if fault.get("drop"):
                 return self.drop()
+            if fault.get("echo"):
+                echoed = f"echo {self.headers.get('Authorization', '')} {body.decode('utf-8', 'replace')}"
+                return self.reply(fault["status"], echoed)
             headers = {"Location": fault["location"] + self.path} if "location" in fault else None
             return self.reply(fault["status"], fault.get("body", {"message": "injected fault"}), headers)
         self.route(method, path, dict(query), body)

@@ -77,10 +77,18 @@ void ValidationCache::clear() {
   gone.swap(entry_);  // freed after the lock is released
 }
 
+Result<void, ArgumentError> QuillmereClient::check_config(const ClientConfig& config) {
+  // An empty key or URL is create's to report, the key first.
+  if (blank(config.api_key) || blank(config.server_url)) return {};
+  return check_server_url("server_url", config.server_url);
+}
+
 runtime::Task<ClientResult> QuillmereClient::create(ClientConfig config) {
   // The key is tested before the URL.
   if (blank(config.api_key)) co_return fail(ClientError::invalid_argument("API key must not be empty"));
   if (blank(config.server_url)) co_return fail(ClientError::invalid_argument("Server URL must not be empty"));
+  auto checked = check_config(config);
+  if (!checked) co_return fail(ClientError::invalid_argument(checked.error().display()));
   http::ClientOptions options;
   options.timeout = saturating_seconds<std::chrono::milliseconds>(config.timeout_secs);
   Result<http::Client, http::HttpError> http = http::Client::create(std::move(options));

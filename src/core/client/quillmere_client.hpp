@@ -19,6 +19,7 @@
 #include "client/client_error.hpp"
 #include "http/client.hpp"
 #include "runtime/task.hpp"
+#include "util/argument_check.hpp"
 #include "util/result.hpp"
 
 namespace quillmere::client {
@@ -50,6 +51,10 @@ class QuillmereClient {
   // Checks the key and the URL, builds the HTTP client and validates the key
   // with `config.max_retries` retries.
   static runtime::Task<ClientResult> create(ClientConfig config);
+  // A server URL that holds a NUL or names no host, which create refuses as
+  // InvalidArgument after its own checks; callers that report a refused
+  // argument otherwise (Python: ValueError) ask first.
+  static Result<void, ArgumentError> check_config(const ClientConfig& config);
 
   // The cached client while fresh, else a new validation (3 retries) whose
   // success refreshes the cache. Copies what it needs: the client may go

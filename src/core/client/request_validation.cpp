@@ -31,11 +31,9 @@ std::chrono::milliseconds backoff_delay(uint32_t attempt) {
 }
 
 std::string mask_secret(std::string text, std::string_view secret) {
-  if (secret.empty()) return text;
-  for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3)) {
-    text.replace(at, secret.size(), "***");
-  }
-  return text;
+  SecretMask mask;
+  mask.add(secret);
+  return mask.apply(std::move(text));
 }
 
 namespace {
@@ -48,15 +46,28 @@ struct Attempt {
 
 Attempt final_error(ClientError error) { return {fail(std::move(error)), {}}; }
 
+// `text` without the key, as given and as it travels inside the JSON body,
+// where a quote, a backslash or a control character is escaped. Built only
+// for an error: a validation that succeeds pays nothing for it.
+std::string without_key(std::string text, std::string_view api_key) {
+  SecretMask mask;
+  mask.add(api_key);
+  std::string quoted;
+  json::append_string(quoted, api_key);
+  mask.add(std::string_view(quoted).substr(1, quoted.size() - 2));
+  return mask.apply(std::move(text));
+}
+
 Attempt judge_reply(const http::Response& reply, std::string_view api_key) {
   if (reply.success()) {
     auto bytes = reply.bytes();
-    if (!bytes) return final_error(ClientError::server_unreachable("Invalid response body: " + bytes.error().text()));
+    if (!bytes) {
+      return final_error(ClientError::server_unreachable("Invalid response body: " + without_key(bytes.error().text(), api_key)));
+    }
     auto parsed = auth_response_from_json(*bytes);
     if (!parsed) {
       // The reader quotes what it refused, which may be the key echoed back.
-      const std::string why = mask_secret(parsed.error().display(), api_key);
-      return final_error(ClientError::server_unreachable("Invalid response body: " + why));
+      return final_error(ClientError::server_unreachable("Invalid response body: " + without_key(parsed.error().display(), api_key)));
     }
     if (!parsed->valid) return final_error(ClientError::authentication_failed("Server returned valid=false"));
     return {std::move(*parsed), {}};
@@ -65,7 +76,7 @@ Attempt judge_reply(const http::Response& reply, std::string_view api_key) {
     return {std::nullopt, ClientError::server_unreachable("Server error (" + reply.status_line() + ")")};
   }
   // The server's own words are passed on, minus any copy of the key.
-  const std::string body = mask_secret(reply.text_or_empty(), api_key);
+  const std::string body = without_key(reply.text_or_empty(), api_key);
   if (reply.status == 401) return final_error(ClientError::authentication_failed("Invalid API key (401): " + body));
   return final_error(ClientError::authentication_failed("Unexpected status " + reply.status_line() + ": " + body));
 }
@@ -82,7 +93,7 @@ runtime::Task<Result<AuthResponse, ClientError>> request_validation(http::Client
     if (attempt > 0) co_await runtime::sleep_for(backoff_delay(static_cast<uint32_t>(attempt)));
     http::HttpResult sent = co_await http.send(http::Request::post(url).with_json(body));
     if (!sent) {
-      last_error = ClientError::server_unreachable(sent.error().text());
+      last_error = ClientError::server_unreachable(without_key(sent.error().text(), api_key));
       continue;
     }
     Attempt judged = judge_reply(*sent, api_key);

@@ -12,6 +12,7 @@
 #include "http/client.hpp"
 #include "runtime/task.hpp"
 #include "util/result.hpp"
+#include "util/secret_mask.hpp"
 
 namespace quillmere::client {
 
@@ -25,8 +26,8 @@ constexpr std::chrono::milliseconds kMaxBackoff{30'000};
 std::chrono::milliseconds backoff_delay(uint32_t attempt);
 
 // POSTs {"api_key": ...} to `url` up to `retries` + 1 times. The key never
-// appears in an error text: where the server's own words are passed on, any
-// copy of the key in them is masked.
+// appears in an error text: any copy of it in the server's words or the HTTP
+// client's, as given or as escaped in the body, is masked.
 runtime::Task<Result<AuthResponse, ClientError>> request_validation(http::Client http, std::string url,
                                                                     std::string api_key, uint32_t retries);
 

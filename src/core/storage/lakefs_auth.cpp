@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "json/writer.hpp"
 #include "storage/lakefs_auth_methods.hpp"
 #include "util/base64.hpp"
 
@@ -18,12 +19,40 @@ StorageResult<http::Client> fetching_client(std::chrono::seconds timeout) {
   return fail(StorageError::connection("Failed to create HTTP client: " + fallback.error().text()));
 }
 
+// "key:secret", which the Basic header carries in Base64.
+std::string key_pair(std::string_view key, std::string_view secret) {
+  std::string pair;
+  pair.reserve(key.size() + 1 + secret.size());
+  pair.append(key).append(":").append(secret);
+  return pair;
+}
+
 }  // namespace
 
 uint64_t system_unix_seconds() {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
   return seconds < 0 ? 0 : static_cast<uint64_t>(seconds);
+}
+
+void add_sent_forms(SecretMask& mask, std::string_view secret) {
+  mask.add(secret);
+  std::string quoted;
+  json::append_string(quoted, secret);
+  mask.add(std::string_view(quoted).substr(1, quoted.size() - 2));
+  std::string form;
+  http::append_form_component(form, secret);
+  mask.add(form);
+}
+
+void add_basic_secrets(SecretMask& mask, std::string_view key, std::string_view secret) {
+  add_sent_forms(mask, secret);
+  mask.add(base64_encode(key_pair(key, secret)));
+}
+
+StorageError masked(StorageError error, const SecretMask& mask) {
+  error.message = mask.apply(std::move(error.message));
+  return error;
 }
 
 StorageResult<std::string> checked_header(std::string value, std::string_view message) {
@@ -36,10 +65,7 @@ StorageResult<std::string> checked_header(std::string value, std::string_view me
 }
 
 StorageResult<std::string> basic_header(std::string_view key, std::string_view secret, std::string_view message) {
-  std::string pair;
-  pair.reserve(key.size() + 1 + secret.size());
-  pair.append(key).append(":").append(secret);
-  return checked_header("Basic " + base64_encode(pair), message);
+  return checked_header("Basic " + base64_encode(key_pair(key, secret)), message);
 }
 
 StorageResult<std::shared_ptr<const LakeFSAuthProvider>> make_auth_provider(const LakeFSAuth& auth,

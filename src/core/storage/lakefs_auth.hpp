@@ -11,6 +11,7 @@
 
 #include "storage/lakefs_config.hpp"
 #include "storage/storage_backend.hpp"
+#include "util/secret_mask.hpp"
 
 namespace quillmere::storage {
 
@@ -22,7 +23,19 @@ class LakeFSAuthProvider {
   virtual StorageTask<std::string> authenticate() const = 0;
   // "basic", "token", "sts", "iam", "oidc" or "saml".
   virtual std::string_view name() const = 0;
+  // Every secret the method holds (its configured one and what it fetched),
+  // in each form it sends them, for hiding in error texts.
+  virtual SecretMask secrets() const = 0;
 };
+
+// `secret` as given, as escaped inside a JSON string and as form-urlencoded:
+// the forms a login body carries it in.
+void add_sent_forms(SecretMask& mask, std::string_view secret);
+// The secret of a key pair, and the Base64 of "key:secret" that the Basic
+// header carries.
+void add_basic_secrets(SecretMask& mask, std::string_view key, std::string_view secret);
+// The error with its text masked.
+StorageError masked(StorageError error, const SecretMask& mask);
 
 // Whole seconds since the Unix epoch; the fetching methods read expiry
 // against it. Tests hand in a clock of their own.

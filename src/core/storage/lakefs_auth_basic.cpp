@@ -6,7 +6,9 @@ StorageResult<std::shared_ptr<const BasicAuthProvider>> BasicAuthProvider::creat
                                                                                    std::string_view secret_key) {
   auto header = basic_header(access_key, secret_key, "Invalid Basic auth header: ");
   if (!header) return fail(std::move(header.error()));
-  return std::make_shared<const BasicAuthProvider>(std::move(*header));
+  SecretMask secrets;
+  add_basic_secrets(secrets, access_key, secret_key);
+  return std::make_shared<const BasicAuthProvider>(std::move(*header), std::move(secrets));
 }
 
 StorageTask<std::string> BasicAuthProvider::authenticate() const { co_return header_; }

@@ -84,6 +84,15 @@ StorageTask<FetchedSecret<IamCredentials>> IamAuthProvider::fetch() const {
   co_return FetchedSecret<IamCredentials>{std::move(*credentials), std::nullopt};
 }
 
+SecretMask IamAuthProvider::secrets() const {
+  SecretMask mask;
+  for (const IamCredentials& held : cache_.held()) {
+    add_basic_secrets(mask, held.access_key_id, held.secret_access_key);
+    if (held.token) mask.add(*held.token);
+  }
+  return mask;
+}
+
 StorageTask<std::string> IamAuthProvider::authenticate() const {
   auto current = cached_secret(this, &IamAuthProvider::fetch, &cache_, &clock_);
   auto credentials = co_await std::move(current);

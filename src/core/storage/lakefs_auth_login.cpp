@@ -6,6 +6,16 @@
 
 namespace quillmere::storage {
 
+namespace {
+
+SecretMask sent_forms(std::string_view secret) {
+  SecretMask mask;
+  add_sent_forms(mask, secret);
+  return mask;
+}
+
+}  // namespace
+
 LoginCall token_login(const std::string& endpoint, std::string_view access_key, std::string_view secret_key) {
   std::string body = "{\"access_key_id\":";
   json::append_string(body, access_key);
@@ -14,6 +24,7 @@ LoginCall token_login(const std::string& endpoint, std::string_view access_key, 
   body += "}";
   return {"token",
           http::Request::post(endpoint + "/api/v1/auth/login").with_json(std::move(body)),
+          sent_forms(secret_key),
           "Token login failed: ",
           "Token login returned ",
           "Failed to parse login response: ",
@@ -23,6 +34,7 @@ LoginCall token_login(const std::string& endpoint, std::string_view access_key, 
 LoginCall oidc_login(const std::string& endpoint, std::string_view code) {
   return {"oidc",
           http::Request::post(endpoint + "/api/v1/oidc/login").with_form({{"code", std::string(code)}}),
+          sent_forms(code),
           "OIDC login failed: ",
           "OIDC login returned ",
           "Failed to parse OIDC response: ",
@@ -33,6 +45,7 @@ LoginCall saml_login(const std::string& endpoint, std::string_view assertion) {
   return {"saml",
           http::Request::post(endpoint + "/api/v1/auth/external/saml")
               .with_form({{"SAMLResponse", std::string(assertion)}}),
+          sent_forms(assertion),
           "SAML login failed: ",
           "SAML login returned ",
           "Failed to parse SAML response: ",
@@ -46,6 +59,12 @@ StorageTask<FetchedSecret<std::string>> LoginAuthProvider::fetch() const {
   auto reply = parsed_reply(read_login_response(*body), call_.parse_failed);
   if (!reply) co_return fail(std::move(reply.error()));
   co_return FetchedSecret<std::string>{std::move(reply->token), reply->token_expiration};
+}
+
+SecretMask LoginAuthProvider::secrets() const {
+  SecretMask mask = call_.sent_secrets;
+  for (const std::string& token : cache_.held()) mask.add(token);
+  return mask;
 }
 
 StorageTask<std::string> LoginAuthProvider::authenticate() const {

@@ -26,11 +26,14 @@ class BasicAuthProvider final : public LakeFSAuthProvider {
                                                                         std::string_view secret_key);
   StorageTask<std::string> authenticate() const override;
   std::string_view name() const override { return "basic"; }
+  SecretMask secrets() const override { return secrets_; }
 
-  explicit BasicAuthProvider(std::string header) : header_(std::move(header)) {}
+  BasicAuthProvider(std::string header, SecretMask secrets)
+      : header_(std::move(header)), secrets_(std::move(secrets)) {}
 
  private:
   std::string header_;
+  SecretMask secrets_;
 };
 
 // What one login call of the Token, OIDC or SAML method sends, and the texts
@@ -38,6 +41,7 @@ class BasicAuthProvider final : public LakeFSAuthProvider {
 struct LoginCall {
   std::string_view method_name;     // "token", "oidc", "saml"
   http::Request request;            // POST to the login URL with its body
+  SecretMask sent_secrets;          // what the body carries: secret key, code or assertion
   std::string_view failed;          // "Token login failed: "
   std::string_view returned;        // "Token login returned "
   std::string_view parse_failed;    // "Failed to parse login response: "
@@ -52,6 +56,7 @@ class LoginAuthProvider final : public LakeFSAuthProvider {
       : call_(std::move(call)), client_(std::move(client)), clock_(std::move(clock)) {}
   StorageTask<std::string> authenticate() const override;
   std::string_view name() const override { return call_.method_name; }
+  SecretMask secrets() const override;
 
  private:
   StorageTask<FetchedSecret<std::string>> fetch() const;
@@ -75,6 +80,7 @@ class StsAuthProvider final : public LakeFSAuthProvider {
         client_(std::move(client)), clock_(std::move(clock)) {}
   StorageTask<std::string> authenticate() const override;
   std::string_view name() const override { return "sts"; }
+  SecretMask secrets() const override;
 
  private:
   StorageTask<FetchedSecret<StsCredentials>> fetch() const;
@@ -96,6 +102,7 @@ class IamAuthProvider final : public LakeFSAuthProvider {
       : endpoints_(std::move(endpoints)), client_(std::move(client)), clock_(std::move(clock)) {}
   StorageTask<std::string> authenticate() const override;
   std::string_view name() const override { return "iam"; }
+  SecretMask secrets() const override;
 
  private:
   StorageTask<FetchedSecret<IamCredentials>> fetch() const;

@@ -24,6 +24,16 @@ StorageTask<FetchedSecret<StsCredentials>> StsAuthProvider::fetch() const {
   co_return FetchedSecret<StsCredentials>{std::move(*credentials), expiration};
 }
 
+SecretMask StsAuthProvider::secrets() const {
+  SecretMask mask;
+  add_sent_forms(mask, web_identity_token_);
+  for (const StsCredentials& held : cache_.held()) {
+    add_basic_secrets(mask, held.access_key_id, held.secret_access_key);
+    mask.add(held.session_token);
+  }
+  return mask;
+}
+
 StorageTask<std::string> StsAuthProvider::authenticate() const {
   auto current = cached_secret(this, &StsAuthProvider::fetch, &cache_, &clock_);
   auto credentials = co_await std::move(current);

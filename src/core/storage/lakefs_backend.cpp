@@ -18,6 +18,25 @@ std::string commit_body(size_t snapshot_count) {
          " snapshots\",\"metadata\":{\"source\":\"quillmere-ai\"}}";
 }
 
+// The server root of an endpoint: every trailing "/" removed, then a
+// trailing "/api/v1" (and the "/" before it) when it lies in the path, not
+// in the host ("http://api/v1" is the host "api").
+std::string server_root(std::string endpoint) {
+  const auto trim_slashes = [&] {
+    while (!endpoint.empty() && endpoint.back() == '/') endpoint.pop_back();
+  };
+  trim_slashes();
+  constexpr std::string_view kApiRoot = "/api/v1";
+  const size_t scheme = endpoint.find("://");
+  const size_t path_start = endpoint.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  if (endpoint.ends_with(kApiRoot) && path_start != std::string::npos &&
+      endpoint.size() - kApiRoot.size() >= path_start) {
+    endpoint.resize(endpoint.size() - kApiRoot.size());
+    trim_slashes();
+  }
+  return endpoint;
+}
+
 // The operations run on a copy of the backend that their task owns, so a
 // pending task never points back at the object it was started from.
 
@@ -122,20 +141,24 @@ size_t PendingSnapshots::size() const {
   return queue_.size();
 }
 
+Result<void, ArgumentError> LakeFSBackend::check_config(const LakeFSConfig& config) {
+  if (auto endpoint = check_server_url("endpoint", config.endpoint); !endpoint) return endpoint;
+  if (auto repository = refuse_nul("repository", config.repository); !repository) return repository;
+  return refuse_nul("branch", config.branch);
+}
+
 StorageResult<LakeFSBackend> LakeFSBackend::create(LakeFSConfig config, UnixClock clock) {
+  if (auto checked = check_config(config); !checked) return fail(StorageError::connection(checked.error().display()));
   LakeFSBackend backend;
-  backend.endpoint_ = std::move(config.endpoint);
-  while (!backend.endpoint_.empty() && backend.endpoint_.back() == '/') backend.endpoint_.pop_back();
+  backend.endpoint_ = server_root(std::move(config.endpoint));
   const LakeFSAuth auth =
       config.auth ? std::move(*config.auth) : LakeFSAuth{LakeFSAuth::Basic{config.access_key, config.secret_key}};
   auto provider = make_auth_provider(auth, backend.endpoint_, std::move(clock));
   if (!provider) return fail(std::move(provider.error()));
   auto client = http::Client::create({std::chrono::seconds(30), {{"Content-Type", "application/json"}}});
   if (!client) return fail(StorageError::connection("Failed to create HTTP client: " + client.error().text()));
-  backend.repository_ = std::move(config.repository);
-  backend.branch_ = std::move(config.branch);
-  backend.access_key_ = std::move(config.access_key);
-  backend.secret_key_ = std::move(config.secret_key);
+  backend.repository_url_ = backend.endpoint_ + "/api/v1/repositories/" + http::path_segment(config.repository);
+  backend.branch_segment_ = http::path_segment(config.branch);
   backend.client_ = std::make_shared<const http::Client>(std::move(*client));
   backend.auth_ = std::move(*provider);
   backend.pending_ = std::make_shared<PendingSnapshots>();
@@ -147,22 +170,24 @@ StorageTask<std::string> LakeFSBackend::save(const Snapshot& snapshot) const {
 }
 
 StorageTask<std::string> LakeFSBackend::save_decision(const DecisionSnapshot& decision) const {
-  return upload_decision(*this, decision.metadata.snapshot_id.to_string(), records::decision_snapshot_to_json(decision));
+  return secrets_masked(auth_, upload_decision(*this, decision.metadata.snapshot_id.to_string(),
+                                               records::decision_snapshot_to_json(decision)));
 }
 
 StorageTask<Snapshot> LakeFSBackend::load(std::string snapshot_id) const {
-  return download_record<Snapshot>(*this, snapshot_path(snapshot_id), records::snapshot_from_json);
+  return secrets_masked(auth_, download_record<Snapshot>(*this, snapshot_path(snapshot_id), records::snapshot_from_json));
 }
 
 StorageTask<DecisionSnapshot> LakeFSBackend::load_decision(std::string decision_id) const {
-  return download_record<DecisionSnapshot>(*this, decision_path(decision_id), records::decision_snapshot_from_json);
+  return secrets_masked(auth_, download_record<DecisionSnapshot>(*this, decision_path(decision_id),
+                                                                 records::decision_snapshot_from_json));
 }
 
 StorageTask<bool> LakeFSBackend::delete_(std::string snapshot_id) const {
-  return delete_snapshot(*this, snapshot_path(snapshot_id));
+  return secrets_masked(auth_, delete_snapshot(*this, snapshot_path(snapshot_id)));
 }
 
-StorageTask<FlushResult> LakeFSBackend::flush() const { return flush_queue(*this); }
+StorageTask<FlushResult> LakeFSBackend::flush() const { return secrets_masked(auth_, flush_queue(*this)); }
 
 StorageTask<FlushResult> LakeFSBackend::flush_queue(LakeFSBackend self) {
   std::deque<QueuedSnapshot> taken = self.pending_->take_all();
@@ -187,10 +212,10 @@ StorageTask<FlushResult> LakeFSBackend::flush_queue(LakeFSBackend self) {
   co_return FlushResult{std::move(commit_id), snapshot_count, bytes_written};
 }
 
-StorageTask<bool> LakeFSBackend::health_check() const { return check_repository(*this); }
+StorageTask<bool> LakeFSBackend::health_check() const { return secrets_masked(auth_, check_repository(*this)); }
 
 StorageTask<bool> LakeFSBackend::check_repository(LakeFSBackend self) {
-  auto sending = self.send_with_auth(http::Request::get(self.repository_url()));
+  auto sending = self.send_with_auth(http::Request::get(self.repository_url_));
   auto reply = co_await std::move(sending);
   if (!reply) co_return fail(StorageError::connection("Health check failed: " + reply.error().display()));
   co_return reply->success();

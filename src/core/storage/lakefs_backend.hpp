@@ -19,6 +19,7 @@
 #include "storage/lakefs_config.hpp"
 #include "storage/lakefs_replies.hpp"
 #include "storage/storage_backend.hpp"
+#include "util/argument_check.hpp"
 
 namespace quillmere::storage {
 
@@ -46,12 +47,18 @@ class PendingSnapshots {
 
 class LakeFSBackend final : public StorageBackend {
  public:
+  // Refuses, as `check_config` does, a configuration whose names could reach
+  // another resource than the one they name (Connection with its text).
   static StorageResult<LakeFSBackend> create(LakeFSConfig config, UnixClock clock = system_unix_seconds);
+  // No NUL in the endpoint, repository or branch, and a host in the endpoint.
+  static Result<void, ArgumentError> check_config(const LakeFSConfig& config);
 
   // The copy that the buffered backend and the replay engine keep: texts
   // copied, client, authentication method and queue shared.
   LakeFSBackend clone() const { return *this; }
 
+  // The server root: trailing "/" removed, and "/api/v1" too, as lakeFS's own
+  // tools write an endpoint.
   const std::string& endpoint() const { return endpoint_; }
   const LakeFSAuthProvider& auth() const { return *auth_; }
   size_t pending_count() const { return pending_->size(); }
@@ -68,7 +75,8 @@ class LakeFSBackend final : public StorageBackend {
   StorageTask<FlushResult> flush() const override;
   StorageTask<bool> health_check() const override;
 
-  // The REST calls the operations are made of (see lakefs_rest.cpp).
+  // The REST calls the operations are made of (see lakefs_rest.cpp). Their
+  // errors are as made; the operations above mask secrets in theirs.
   StorageTask<http::Response> send_with_auth(http::Request request) const;
   StorageTask<std::string> download_object(std::string path) const;
   StorageTask<void> upload_object(std::string path, std::string bytes) const;
@@ -82,16 +90,23 @@ class LakeFSBackend final : public StorageBackend {
   // The tasks of flush and health_check own a copy of the backend.
   static StorageTask<FlushResult> flush_queue(LakeFSBackend self);
   static StorageTask<bool> check_repository(LakeFSBackend self);
+  // `operation` with every secret of the authentication method masked in its
+  // error: a reply quoted there may echo the Authorization header sent.
+  template <class T>
+  static StorageTask<T> secrets_masked(std::shared_ptr<const LakeFSAuthProvider> auth, StorageTask<T> operation) {
+    auto outcome = co_await std::move(operation);
+    if (!outcome) co_return fail(masked(std::move(outcome.error()), auth->secrets()));
+    co_return outcome;
+  }
 
-  std::string repository_url() const;       // {endpoint}/api/v1/repositories/{repository}
-  std::string ref_url(std::string_view tail) const;     // .../refs/{branch}{tail}
-  std::string branch_url(std::string_view tail) const;  // .../branches/{branch}{tail}
+  std::string ref_url(std::string_view tail) const;     // {repository_url_}/refs/{branch}{tail}
+  std::string branch_url(std::string_view tail) const;  // {repository_url_}/branches/{branch}{tail}
 
-  std::string endpoint_;  // without trailing "/"
-  std::string repository_;
-  std::string branch_;
-  std::string access_key_;
-  std::string secret_key_;
+  std::string endpoint_;
+  // The repository and the branch are one path segment each, escaped, so
+  // that no name ("../other", "re#po", "main?x=1") reaches another resource.
+  std::string repository_url_;  // {endpoint}/api/v1/repositories/{repository}
+  std::string branch_segment_;
   std::shared_ptr<const http::Client> client_;
   std::shared_ptr<const LakeFSAuthProvider> auth_;
   std::shared_ptr<PendingSnapshots> pending_;

@@ -72,7 +72,7 @@ StorageTask<std::vector<Snapshot>> run_query(LakeFSBackend self, SnapshotQuery q
 }  // namespace
 
 StorageTask<std::vector<Snapshot>> LakeFSBackend::query(SnapshotQuery query) const {
-  return run_query(*this, std::move(query));
+  return secrets_masked(auth_, run_query(*this, std::move(query)));
 }
 
 }  // namespace quillmere::storage

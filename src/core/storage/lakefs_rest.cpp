@@ -3,6 +3,7 @@
 #include "json/reader.hpp"
 #include "json/writer.hpp"
 #include "storage/lakefs_backend.hpp"
+#include "storage/presigned_upload.hpp"
 
 namespace quillmere::storage {
 namespace {
@@ -47,12 +48,11 @@ std::string staging_link_body(std::string_view checksum, std::string_view physic
 
 }  // namespace
 
-std::string LakeFSBackend::repository_url() const { return endpoint_ + "/api/v1/repositories/" + repository_; }
 std::string LakeFSBackend::ref_url(std::string_view tail) const {
-  return repository_url() + "/refs/" + branch_ + std::string(tail);
+  return repository_url_ + "/refs/" + branch_segment_ + std::string(tail);
 }
 std::string LakeFSBackend::branch_url(std::string_view tail) const {
-  return repository_url() + "/branches/" + branch_ + std::string(tail);
+  return repository_url_ + "/branches/" + branch_segment_ + std::string(tail);
 }
 
 StorageTask<http::Response> LakeFSBackend::send_with_auth(http::Request request) const {
@@ -103,7 +103,7 @@ StorageTask<void> LakeFSBackend::upload_object(std::string path, std::string byt
 
   // The object store takes the bytes directly: no Authorization goes there.
   const size_t size = bytes.size();
-  auto putting = client_->send(http::Request::put(*presigned_url).with_body(std::move(bytes)));
+  auto putting = client_->send(presigned_upload_request(*presigned_url, std::move(bytes)));
   auto stored = co_await std::move(putting);
   if (!stored) co_return fail(StorageError::connection("S3 presigned upload failed: " + stored.error().text()));
   if (!stored->success()) co_return fail(status_error("S3 presigned upload failed", *stored));

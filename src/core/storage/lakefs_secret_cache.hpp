@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "storage/lakefs_auth.hpp"
 
@@ -34,17 +35,30 @@ class SecretCache {
   }
   void store(Secret secret, uint64_t expiry) {
     std::lock_guard lock(mutex_);
+    if (entry_) replaced_ = std::move(entry_->first);
     entry_.emplace(std::move(secret), expiry);
+  }
+  // The secrets a request in flight may carry: the entry's, and the one it
+  // replaced, which a request sent just before the refresh still holds.
+  std::vector<Secret> held() const {
+    std::lock_guard lock(mutex_);
+    std::vector<Secret> secrets;
+    if (entry_) secrets.push_back(entry_->first);
+    if (replaced_) secrets.push_back(*replaced_);
+    return secrets;
   }
 
  private:
   mutable std::mutex mutex_;
   std::optional<std::pair<Secret, uint64_t>> entry_;
+  std::optional<Secret> replaced_;
 };
 
 // The common frame of the fetching methods: the cached secret when it is
 // usable, else a fresh one from `fetch` (stored with its expiry: the reply's
-// expiration, or an hour from now). A failed fetch leaves the cache as it was.
+// expiration, or an hour from now). A failed fetch leaves the cache as it was
+// and reports with the owner's secrets masked: a login service's reply may
+// echo what the login sent.
 // Owner::*fetch is named rather than called, so that a usable cache costs no
 // fetch frame.
 template <class Secret, class Owner>
@@ -53,7 +67,7 @@ StorageTask<Secret> cached_secret(const Owner* owner, StorageTask<FetchedSecret<
   if (auto cached = cache->usable((*clock)())) co_return std::move(*cached);
   auto fetching = (owner->*fetch)();
   auto fetched = co_await std::move(fetching);
-  if (!fetched) co_return fail(std::move(fetched.error()));
+  if (!fetched) co_return fail(masked(std::move(fetched.error()), owner->secrets()));
   const uint64_t expiry = fetched->expiration ? *fetched->expiration : (*clock)() + kDefaultLifetimeSeconds;
   cache->store(fetched->secret, expiry);
   co_return std::move(fetched->secret);

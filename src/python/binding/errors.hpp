@@ -9,6 +9,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "binding/ref.hpp"
 #include "util/result.hpp"
@@ -53,7 +54,11 @@ std::unexpected<Raised> wrap_argument_error(const char* name);
 template <class T, class E>
 PyResult<T> or_value_error(Result<T, E>&& result) {
   if (!result) return raise(PyExc_ValueError, result.error().display());
-  return std::move(*result);
+  if constexpr (std::is_void_v<T>) {
+    return {};
+  } else {
+    return std::move(*result);
+  }
 }
 
 // The qualified name of an object's type ("<unknown>" if unreadable).

@@ -159,7 +159,7 @@ TEST_F(LakeFSTest, HealthCheckOutcomes) {
       << "401";
   EXPECT_FALSE(*run(backend(LakeFSConfig{lakefs_server().url(), "other", "main", "AKIAQUILL", "quill-secret", {}}).health_check()))
       << "404";
-  auto unreachable = run(backend(LakeFSConfig{"http://127.0.0.1:1", "quill", "main", "k", "s", {}}).health_check());
+  auto unreachable = run(backend(LakeFSConfig{"http://127.0.0.1:1", "quill", "main", "unused-key", "unused-secret", {}}).health_check());
   ASSERT_FALSE(unreachable.has_value());
   EXPECT_EQ(unreachable.error().kind, StorageError::Kind::Connection);
   EXPECT_TRUE(unreachable.error().message.starts_with("Health check failed: Connection error: Request failed: "))
