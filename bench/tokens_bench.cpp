@@ -1,5 +1,5 @@
 // Token counting: throughput on real text, the one-long-piece worst case,
-// the first load of an encoding, and batch scaling.
+// texts of one kind each, the first load of an encoding, and batch scaling.
 //
 // The corpus is gathered by bench/tokens/corpus.mjs (bench/tokens/compare.mjs
 // runs it and compares with other tokenizers); without it the corpus cases
@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +84,79 @@ void BM_IdenticalLetters(benchmark::State& state) {
 BENCHMARK(BM_IdenticalLetters)
     ->Setup(setup)
     ->ArgsProduct({{0, 1}, {10000, 100000, 200000, 1000000}})
+    ->Unit(benchmark::kMillisecond);
+
+// Texts of one kind each, at growing sizes: the inputs that defeat the piece
+// cache or make one huge piece. Each kind's time at 1 MB and its growth from
+// 256 kB to 1 MB (an exponent above about 1.08 grows faster than n log n)
+// are what to watch. bench/tokens/input_classes.py prints them as a table.
+enum InputClass : std::int64_t {
+  kRandomLower,    // one piece of random a-z
+  kRandomLetters,  // random A-Za-z: o200k cuts it at case changes
+  kSameLetter,     // 'a' * n
+  kSpaces,         // ' ' * n: one white-space piece
+  kNewlines,       // '\n' * n
+  kPunctuation,    // random ASCII punctuation: one piece
+  kDigits,         // random digits: pieces of three
+  kRandomBytes,    // any byte, mostly invalid UTF-8
+  kCjk,            // random CJK ideographs: one piece
+  kBase64,         // random A-Za-z0-9+/
+  kInputClassCount,
+};
+const char* const kInputClassNames[] = {"random_lower", "random_letters", "same_letter", "spaces",  "newlines",
+                                        "punctuation",  "digits",         "random_bytes", "cjk",    "base64"};
+
+std::string make_input(std::int64_t kind, std::size_t n) {
+  std::mt19937_64 gen(static_cast<std::uint64_t>(kind) * 7919 + 1);
+  const auto from = [&](std::string_view alphabet) {
+    std::string s(n, ' ');
+    for (char& c : s) c = alphabet[gen() % alphabet.size()];
+    return s;
+  };
+  switch (kind) {
+    case kRandomLower: return from("abcdefghijklmnopqrstuvwxyz");
+    case kRandomLetters: return from("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    case kSameLetter: return std::string(n, 'a');
+    case kSpaces: return std::string(n, ' ');
+    case kNewlines: return std::string(n, '\n');
+    case kPunctuation: return from("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
+    case kDigits: return from("0123456789");
+    case kRandomBytes: {
+      std::string s(n, '\0');
+      for (char& c : s) c = static_cast<char>(gen());
+      return s;
+    }
+    case kCjk: {
+      std::string s;
+      while (s.size() + 3 <= n) {
+        const auto cp = static_cast<std::uint32_t>(0x4E00 + gen() % 0x5000);
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+      }
+      return s;
+    }
+    case kBase64: return from("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+  }
+  return {};
+}
+
+void BM_InputClass(benchmark::State& state) {
+  const std::int64_t kind = state.range(1);
+  const std::string text = make_input(kind, static_cast<std::size_t>(state.range(2)));
+  const char* model = model_for(state.range(0));
+  std::size_t tokens = 0;
+  for (auto _ : state) {
+    tokens = count_tokens(text, model).value();
+    benchmark::DoNotOptimize(tokens);
+  }
+  state.SetLabel(std::string(label_for(state.range(0))) + " " + kInputClassNames[kind]);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["tokens"] = static_cast<double>(tokens);
+}
+BENCHMARK(BM_InputClass)
+    ->Setup(setup)
+    ->ArgsProduct({{0, 1}, benchmark::CreateDenseRange(0, kInputClassCount - 1, 1), {1 << 16, 1 << 18, 1 << 20}})
     ->Unit(benchmark::kMillisecond);
 
 // The first count of a process, which loads the encoding. Meaningful only as

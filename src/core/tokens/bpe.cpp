@@ -9,7 +9,9 @@
 namespace quillmere::tokens {
 
 std::size_t bpe_token_count(const RankTable& ranks, const unsigned char* piece, std::size_t len) {
-  return len <= kShortPieceLimit ? bpe_count_by_scan(ranks, piece, len) : bpe_count_by_heap(ranks, piece, len);
+  if (len <= kShortPieceLimit) return bpe_count_by_scan(ranks, piece, len);
+  if (len < kBucketPieceMin) return bpe_count_by_heap(ranks, piece, len);
+  return bpe_count_by_buckets(ranks, piece, len);
 }
 
 std::size_t bpe_count_by_scan(const RankTable& ranks, const unsigned char* piece, std::size_t len) {

@@ -115,6 +115,7 @@ Result<RankTable, std::string> RankTable::parse(std::string_view text) {
     ring[line_number % kAhead] = {probe, Slot{head, static_cast<std::uint32_t>(rank), static_cast<std::uint32_t>(used << 8 | n)}};
     used += n;
     table.max_len_ = std::max(table.max_len_, n);
+    table.rank_limit_ = std::max<std::size_t>(table.rank_limit_, rank + 1);
   }
   for (std::size_t line = line_number > kAhead ? line_number - kAhead + 1 : 1; line <= line_number; ++line)
     if (!insert_from_ring(line)) return fail("line " + std::to_string(line) + " repeats a token");

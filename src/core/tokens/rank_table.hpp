@@ -64,6 +64,8 @@ class RankTable {
   std::uint32_t id() const { return id_; }
   std::size_t size() const { return size_; }
   std::size_t max_token_length() const { return max_len_; }
+  // One more than the highest rank (0 for an empty table).
+  std::size_t rank_limit() const { return rank_limit_; }
 
  private:
   struct Slot {
@@ -117,6 +119,7 @@ class RankTable {
   unsigned shift_ = 64;  // 64 - log2(slots)
   std::size_t size_ = 0;
   std::size_t max_len_ = 0;
+  std::size_t rank_limit_ = 0;
   ZeroedPages bytes_;                      // all tokens' bytes, back to back
   std::vector<std::uint32_t> pair_ranks_;  // every two-byte key, looked up directly
 };

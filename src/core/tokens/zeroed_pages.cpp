@@ -9,11 +9,18 @@ namespace quillmere::tokens {
 ZeroedPages::ZeroedPages(std::size_t size) {
   if (size == 0) return;
   int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
+  void* mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, flags, -1, 0);
+  if (mapping == MAP_FAILED) return;
+  madvise(mapping, size, MADV_HUGEPAGE);
+  madvise(mapping, size, MADV_POPULATE_WRITE);
+#else
 #ifdef MAP_POPULATE
   flags |= MAP_POPULATE;
 #endif
   void* mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, flags, -1, 0);
   if (mapping == MAP_FAILED) return;
+#endif
   data_ = mapping;
   size_ = size;
 }

@@ -1,5 +1,7 @@
-// The two merge methods agree, including on the long runs that only the heap
-// method can handle in reasonable time.
+// The merge methods agree, including on the long runs that only the heap and
+// bucket methods can handle in reasonable time.
+#include <algorithm>
+#include <numeric>
 #include <random>
 #include <string>
 
@@ -20,6 +22,24 @@ std::size_t by_scan(const RankTable& ranks, const std::string& s) {
 std::size_t by_heap(const RankTable& ranks, const std::string& s) {
   return bpe_count_by_heap(ranks, reinterpret_cast<const unsigned char*>(s.data()), s.size());
 }
+std::size_t by_buckets(const RankTable& ranks, const std::string& s) {
+  return bpe_count_by_buckets(ranks, reinterpret_cast<const unsigned char*>(s.data()), s.size());
+}
+
+std::string encode_base64(const std::string& in) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < in.size(); i += 3) {
+    std::uint32_t n = static_cast<unsigned char>(in[i]) << 16;
+    if (i + 1 < in.size()) n |= static_cast<unsigned char>(in[i + 1]) << 8;
+    if (i + 2 < in.size()) n |= static_cast<unsigned char>(in[i + 2]);
+    out += kAlphabet[n >> 18];
+    out += kAlphabet[(n >> 12) & 63];
+    out += i + 1 < in.size() ? kAlphabet[(n >> 6) & 63] : '=';
+    out += i + 2 < in.size() ? kAlphabet[n & 63] : '=';
+  }
+  return out;
+}
 
 TEST(Bpe, ScanAndHeapAgree) {
   // Small alphabets make many equal-rank pairs, where the leftmost-first
@@ -37,11 +57,54 @@ TEST(Bpe, ScanAndHeapAgree) {
         std::string piece;
         const std::size_t length = 1 + gen() % 700;
         while (piece.size() < length) piece += alphabet[gen() % alphabet.size()];
-        ASSERT_EQ(by_scan(ranks, piece), by_heap(ranks, piece)) << name << " " << excerpt(piece);
+        const std::size_t expected = by_scan(ranks, piece);
+        ASSERT_EQ(expected, by_heap(ranks, piece)) << name << " " << excerpt(piece);
+        ASSERT_EQ(expected, by_buckets(ranks, piece)) << name << " " << excerpt(piece);
       }
     }
-    for (const std::string piece : {"", "x", "hello", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})
+    for (const std::string piece : {"", "x", "hello", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}) {
       EXPECT_EQ(by_scan(ranks, piece), by_heap(ranks, piece)) << name << " " << excerpt(piece);
+      EXPECT_EQ(by_scan(ranks, piece), by_buckets(ranks, piece)) << name << " " << excerpt(piece);
+    }
+  }
+}
+
+// In the published tables a merge seldom makes a pair of a lower rank than
+// its own; in a table of random ranks it happens all the time, which drives
+// the bucket method's suspended runs. Seeded, so a failure repeats.
+TEST(Bpe, MethodsAgreeOnRandomTables) {
+  std::mt19937 gen(11);
+  for (int table_round = 0; table_round < 40; ++table_round) {
+    // Tokens: a random share of all strings of 2 to 4 letters over a small
+    // alphabet, in a random rank order.
+    const std::string alphabet = std::string("abcd").substr(0, 2 + table_round % 3);
+    std::vector<std::string> tokens;
+    std::vector<std::string> layer = {""};
+    for (int length = 1; length <= 4; ++length) {
+      std::vector<std::string> longer;
+      for (const std::string& prefix : layer)
+        for (char c : alphabet) longer.push_back(prefix + c);
+      layer = longer;
+      if (length >= 2)
+        for (const std::string& t : layer)
+          if (gen() % 3 != 0) tokens.push_back(t);
+    }
+    std::vector<std::uint32_t> order(tokens.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::shuffle(order.begin(), order.end(), gen);
+    std::string text;
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+      text += encode_base64(tokens[i]) + " " + std::to_string(order[i] * (1 + table_round % 2)) + "\n";
+    auto table = RankTable::parse(text);
+    ASSERT_TRUE(table.has_value()) << table.error();
+    for (int i = 0; i < 50; ++i) {
+      std::string piece;
+      const std::size_t length = 1 + gen() % (i % 10 == 0 ? 3000 : 200);
+      while (piece.size() < length) piece += alphabet[gen() % alphabet.size()];
+      const std::size_t expected = by_scan(*table, piece);
+      ASSERT_EQ(expected, by_heap(*table, piece)) << table_round << " " << excerpt(piece);
+      ASSERT_EQ(expected, by_buckets(*table, piece)) << table_round << " " << excerpt(piece);
+    }
   }
 }
 
@@ -55,6 +118,8 @@ TEST(Bpe, MillionIdenticalLetters) {
   // in the reference vectors.
   EXPECT_EQ(by_scan(ranks, std::string(8000, 'a')), 1000u);
   EXPECT_EQ((*encoding)->count(std::string(1000000, 'a')), 125000u);
+  EXPECT_EQ(by_buckets(ranks, std::string(1000000, 'a')), 125000u);
+  EXPECT_EQ(by_heap(ranks, std::string(1000000, 'a')), 125000u);
 }
 
 }  // namespace
