@@ -1,58 +1,35 @@
-// The readers of the records' JSON form: one Shape per record, listing its
-// keys in declaration order with what a missing key gives.
+// The readers of the records' JSON form: one Shape per record, made from its
+// table (json_schema.hpp), with the reader of each field chosen by its type.
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "json/typed_read.hpp"
 #include "records/json_form.hpp"
+#include "records/json_schema.hpp"
 
 namespace quillmere::records {
 namespace {
 
-using json::Presence;
 using json::Reader;
-using json::read_f64;
-using json::read_string;
-
-constexpr Presence kRequired = Presence::Required;
-constexpr Presence kOptional = Presence::Optional;
-constexpr Presence kDefaulted = Presence::Defaulted;
-
-bool read_optional_string(Reader& in, std::optional<std::string>& out) {
-  return json::read_optional(in, out, std::string(), read_string);
-}
-
-bool read_optional_f64(Reader& in, std::optional<double>& out) {
-  return json::read_optional(in, out, 0.0, read_f64);
-}
-
-bool read_value(Reader& in, json::Value& out) { return in.read_value(out); }
-
-bool read_string_map(Reader& in, Map<std::string>& out) { return json::read_map(in, out, read_string); }
-bool read_value_map(Reader& in, Map<json::Value>& out) { return json::read_map(in, out, read_value); }
-bool read_f64_map(Reader& in, Map<double>& out) { return json::read_map(in, out, read_f64); }
-
-bool read_json(Reader& in, SnapshotMetadata& out);
-bool read_json(Reader& in, Input& out);
-bool read_json(Reader& in, Output& out);
-bool read_json(Reader& in, ModelParameters& out);
-bool read_json(Reader& in, ExecutionContext& out);
-bool read_json(Reader& in, HardwareMetadata& out);
-bool read_json(Reader& in, AgentMetadata& out);
-bool read_json(Reader& in, ToolCallMetadata& out);
-bool read_json(Reader& in, Scorecard& out);
-bool read_json(Reader& in, ExperimentMetadata& out);
-bool read_json(Reader& in, DecisionSnapshot& out);
-bool read_json(Reader& in, Snapshot& out);
 
 // Records as they are before the reader fills them.
-Input blank_input() { return Input("", json::Value(), ""); }
-Output blank_output() { return Output("", json::Value(), ""); }
-ModelParameters blank_model_parameters() { return ModelParameters(""); }
-HardwareMetadata blank_hardware() { return HardwareMetadata("", ""); }
-AgentMetadata blank_agent() { return AgentMetadata("", ""); }
-ToolCallMetadata blank_tool_call() { return ToolCallMetadata("", "", ""); }
-ExperimentMetadata blank_experiment() { return ExperimentMetadata("", 0, 0); }
-
 template <class T>
-bool read_nested(Reader& in, T& out) { return read_json(in, out); }
+T blank() { return T(); }
+template <>
+Input blank<Input>() { return Input("", json::Value(), ""); }
+template <>
+Output blank<Output>() { return Output("", json::Value(), ""); }
+template <>
+ModelParameters blank<ModelParameters>() { return ModelParameters(""); }
+template <>
+HardwareMetadata blank<HardwareMetadata>() { return HardwareMetadata("", ""); }
+template <>
+AgentMetadata blank<AgentMetadata>() { return AgentMetadata("", ""); }
+template <>
+ToolCallMetadata blank<ToolCallMetadata>() { return ToolCallMetadata("", "", ""); }
+template <>
+ExperimentMetadata blank<ExperimentMetadata>() { return ExperimentMetadata("", 0, 0); }
 
 // A snapshot type is its variant name as a string, or an object whose only
 // member is the name with the value null.
@@ -99,120 +76,78 @@ bool read_snapshot_type(Reader& in, SnapshotType& out) {
   return in.fail_here(c == Reader::kEnd ? "EOF while parsing an object" : "expected value");
 }
 
-constexpr json::Shape<SnapshotMetadata, 6> kMetadataShape{
-    "struct SnapshotMetadata", "struct SnapshotMetadata with 6 elements",
-    {{{"snapshot_id", kRequired, [](Reader& in, SnapshotMetadata& r) { return json::read_uuid(in, r.snapshot_id); }},
-      {"timestamp", kRequired, [](Reader& in, SnapshotMetadata& r) { return json::read_timestamp(in, r.timestamp); }},
-      {"schema_version", kRequired, [](Reader& in, SnapshotMetadata& r) { return read_string(in, r.schema_version); }},
-      {"sdk_version", kRequired, [](Reader& in, SnapshotMetadata& r) { return read_string(in, r.sdk_version); }},
-      {"created_by", kOptional, [](Reader& in, SnapshotMetadata& r) { return read_optional_string(in, r.created_by); }},
-      {"checksum", kOptional, [](Reader& in, SnapshotMetadata& r) { return read_optional_string(in, r.checksum); }}}}};
+// The value of one field, by its type.
+bool read_member(Reader& in, std::string& out) { return json::read_string(in, out); }
+bool read_member(Reader& in, json::Value& out) { return in.read_value(out); }
+bool read_member(Reader& in, double& out) { return json::read_f64(in, out); }
+bool read_member(Reader& in, float& out) { return json::read_f32(in, out); }
+bool read_member(Reader& in, uint32_t& out) { return json::read_u32(in, out); }
+bool read_member(Reader& in, int64_t& out) { return json::read_i64(in, out); }
+bool read_member(Reader& in, Uuid& out) { return json::read_uuid(in, out); }
+bool read_member(Reader& in, Timestamp& out) { return json::read_timestamp(in, out); }
+bool read_member(Reader& in, SnapshotType& out) { return read_snapshot_type(in, out); }
 
-constexpr json::Shape<Input, 4> kInputShape{
-    "struct Input", "struct Input with 4 elements",
-    {{{"name", kRequired, [](Reader& in, Input& r) { return read_string(in, r.name); }},
-      {"value", kRequired, [](Reader& in, Input& r) { return read_value(in, r.value); }},
-      {"data_type", kRequired, [](Reader& in, Input& r) { return read_string(in, r.data_type); }},
-      {"schema_version", kDefaulted, [](Reader& in, Input& r) { return read_string(in, r.schema_version); }}}}};
+template <schema::Record R>
+bool read_record(Reader& in, R& out);
 
-constexpr json::Shape<Output, 5> kOutputShape{
-    "struct Output", "struct Output with 5 elements",
-    {{{"name", kRequired, [](Reader& in, Output& r) { return read_string(in, r.name); }},
-      {"value", kRequired, [](Reader& in, Output& r) { return read_value(in, r.value); }},
-      {"data_type", kRequired, [](Reader& in, Output& r) { return read_string(in, r.data_type); }},
-      {"confidence", kOptional, [](Reader& in, Output& r) { return read_optional_f64(in, r.confidence); }},
-      {"schema_version", kDefaulted, [](Reader& in, Output& r) { return read_string(in, r.schema_version); }}}}};
+template <schema::Record R>
+bool read_member(Reader& in, R& out) { return read_record(in, out); }
 
-constexpr json::Shape<ModelParameters, 6> kModelParametersShape{
-    "struct ModelParameters", "struct ModelParameters with 6 elements",
-    {{{"model_name", kRequired, [](Reader& in, ModelParameters& r) { return read_string(in, r.model_name); }},
-      {"model_version", kOptional, [](Reader& in, ModelParameters& r) { return read_optional_string(in, r.model_version); }},
-      {"provider", kOptional, [](Reader& in, ModelParameters& r) { return read_optional_string(in, r.provider); }},
-      {"parameters", kDefaulted, [](Reader& in, ModelParameters& r) { return read_value_map(in, r.parameters); }},
-      {"hyperparameters", kDefaulted, [](Reader& in, ModelParameters& r) { return read_value_map(in, r.hyperparameters); }},
-      {"weights_hash", kOptional, [](Reader& in, ModelParameters& r) { return read_optional_string(in, r.weights_hash); }}}}};
+// read_member for one type, as the function that lists, maps and optional
+// values read their elements with.
+template <class T>
+bool read_element(Reader& in, T& out) { return read_member(in, out); }
 
-constexpr json::Shape<ExecutionContext, 5> kContextShape{
-    "struct ExecutionContext", "struct ExecutionContext with 5 elements",
-    {{{"runtime_version", kOptional, [](Reader& in, ExecutionContext& r) { return read_optional_string(in, r.runtime_version); }},
-      {"dependencies", kDefaulted, [](Reader& in, ExecutionContext& r) { return read_string_map(in, r.dependencies); }},
-      {"random_seed", kOptional, [](Reader& in, ExecutionContext& r) { return json::read_optional(in, r.random_seed, int64_t{0}, json::read_i64); }},
-      {"environment_variables", kDefaulted, [](Reader& in, ExecutionContext& r) { return read_string_map(in, r.environment_variables); }},
-      {"hardware_info", kDefaulted, [](Reader& in, ExecutionContext& r) { return read_value_map(in, r.hardware_info); }}}}};
+template <class T>
+bool read_member(Reader& in, std::optional<T>& out) { return json::read_optional(in, out, blank<T>(), read_element<T>); }
 
-constexpr json::Shape<HardwareMetadata, 6> kHardwareShape{
-    "struct HardwareMetadata", "struct HardwareMetadata with 6 elements",
-    {{{"device_type", kRequired, [](Reader& in, HardwareMetadata& r) { return read_string(in, r.device_type); }},
-      {"device_name", kRequired, [](Reader& in, HardwareMetadata& r) { return read_string(in, r.device_name); }},
-      {"vram_gb", kRequired, [](Reader& in, HardwareMetadata& r) { return json::read_f32(in, r.vram_gb); }},
-      {"compute_units", kRequired, [](Reader& in, HardwareMetadata& r) { return json::read_u32(in, r.compute_units); }},
-      {"provider", kRequired, [](Reader& in, HardwareMetadata& r) { return read_string(in, r.provider); }},
-      {"metadata", kDefaulted, [](Reader& in, HardwareMetadata& r) { return read_value_map(in, r.metadata); }}}}};
+template <class T>
+bool read_member(Reader& in, std::vector<T>& out) { return json::read_list(in, out, blank<T>(), read_element<T>); }
 
-constexpr json::Shape<ToolCallMetadata, 4> kToolCallShape{
-    "struct ToolCallMetadata", "struct ToolCallMetadata with 4 elements",
-    {{{"tool_id", kRequired, [](Reader& in, ToolCallMetadata& r) { return read_string(in, r.tool_id); }},
-      {"tool_name", kRequired, [](Reader& in, ToolCallMetadata& r) { return read_string(in, r.tool_name); }},
-      {"arguments", kRequired, [](Reader& in, ToolCallMetadata& r) { return read_string(in, r.arguments); }},
-      {"result", kOptional, [](Reader& in, ToolCallMetadata& r) { return read_optional_string(in, r.result); }}}}};
+template <class V>
+bool read_member(Reader& in, Map<V>& out) { return json::read_map(in, out, read_element<V>); }
 
-constexpr json::Shape<AgentMetadata, 5> kAgentShape{
-    "struct AgentMetadata", "struct AgentMetadata with 5 elements",
-    {{{"agent_id", kRequired, [](Reader& in, AgentMetadata& r) { return read_string(in, r.agent_id); }},
-      {"role", kRequired, [](Reader& in, AgentMetadata& r) { return read_string(in, r.role); }},
-      {"handoff_from", kOptional, [](Reader& in, AgentMetadata& r) { return read_optional_string(in, r.handoff_from); }},
-      {"tool_calls", kDefaulted, [](Reader& in, AgentMetadata& r) { return json::read_list(in, r.tool_calls, blank_tool_call(), read_nested<ToolCallMetadata>); }},
-      {"metadata", kDefaulted, [](Reader& in, AgentMetadata& r) { return read_value_map(in, r.metadata); }}}}};
+template <class R, size_t I>
+bool read_field(Reader& in, R& out) { return read_member(in, out.*schema::kField<R, I>.member); }
 
-constexpr json::Shape<Scorecard, 3> kScorecardShape{
-    "struct Scorecard", "struct Scorecard with 3 elements",
-    {{{"metrics", kRequired, [](Reader& in, Scorecard& r) { return read_f64_map(in, r.metrics); }},
-      {"weights", kRequired, [](Reader& in, Scorecard& r) { return read_f64_map(in, r.weights); }},
-      {"metadata", kRequired, [](Reader& in, Scorecard& r) { return read_value_map(in, r.metadata); }}}}};
+// "struct Input" in invalid-type errors, "struct Input with 4 elements" in
+// invalid-length ones.
+template <class R>
+constexpr schema::ShortText type_name() {
+  schema::ShortText text;
+  text += "struct ";
+  text += schema::Table<R>::name;
+  return text;
+}
 
-constexpr json::Shape<ExperimentMetadata, 4> kExperimentShape{
-    "struct ExperimentMetadata", "struct ExperimentMetadata with 4 elements",
-    {{{"experiment_id", kRequired, [](Reader& in, ExperimentMetadata& r) { return read_string(in, r.experiment_id); }},
-      {"run_index", kRequired, [](Reader& in, ExperimentMetadata& r) { return json::read_u32(in, r.run_index); }},
-      {"total_runs", kRequired, [](Reader& in, ExperimentMetadata& r) { return json::read_u32(in, r.total_runs); }},
-      {"tags", kDefaulted, [](Reader& in, ExperimentMetadata& r) { return read_string_map(in, r.tags); }}}}};
+template <class R>
+constexpr schema::ShortText length_text() {
+  schema::ShortText text = type_name<R>();
+  text += " with ";
+  text += schema::kFieldCount<R>;
+  text += " elements";
+  return text;
+}
 
-constexpr json::Shape<DecisionSnapshot, 15> kDecisionShape{
-    "struct DecisionSnapshot", "struct DecisionSnapshot with 15 elements",
-    {{{"metadata", kRequired, [](Reader& in, DecisionSnapshot& r) { return read_json(in, r.metadata); }},
-      {"context", kRequired, [](Reader& in, DecisionSnapshot& r) { return read_json(in, r.context); }},
-      {"function_name", kRequired, [](Reader& in, DecisionSnapshot& r) { return read_string(in, r.function_name); }},
-      {"module_name", kOptional, [](Reader& in, DecisionSnapshot& r) { return read_optional_string(in, r.module_name); }},
-      {"inputs", kRequired, [](Reader& in, DecisionSnapshot& r) { return json::read_list(in, r.inputs, blank_input(), read_nested<Input>); }},
-      {"outputs", kRequired, [](Reader& in, DecisionSnapshot& r) { return json::read_list(in, r.outputs, blank_output(), read_nested<Output>); }},
-      {"model_parameters", kOptional, [](Reader& in, DecisionSnapshot& r) { return json::read_optional(in, r.model_parameters, blank_model_parameters(), read_nested<ModelParameters>); }},
-      {"execution_time_ms", kOptional, [](Reader& in, DecisionSnapshot& r) { return read_optional_f64(in, r.execution_time_ms); }},
-      {"error", kOptional, [](Reader& in, DecisionSnapshot& r) { return read_optional_string(in, r.error); }},
-      {"error_type", kOptional, [](Reader& in, DecisionSnapshot& r) { return read_optional_string(in, r.error_type); }},
-      {"scorecard", kOptional, [](Reader& in, DecisionSnapshot& r) { return json::read_optional(in, r.scorecard, Scorecard(), read_nested<Scorecard>); }},
-      {"experiment", kOptional, [](Reader& in, DecisionSnapshot& r) { return json::read_optional(in, r.experiment, blank_experiment(), read_nested<ExperimentMetadata>); }},
-      {"agent", kOptional, [](Reader& in, DecisionSnapshot& r) { return json::read_optional(in, r.agent, blank_agent(), read_nested<AgentMetadata>); }},
-      {"hardware", kOptional, [](Reader& in, DecisionSnapshot& r) { return json::read_optional(in, r.hardware, blank_hardware(), read_nested<HardwareMetadata>); }},
-      {"tags", kDefaulted, [](Reader& in, DecisionSnapshot& r) { return read_string_map(in, r.tags); }}}}};
+template <class R>
+inline constexpr schema::ShortText kTypeName = type_name<R>();
+template <class R>
+inline constexpr schema::ShortText kLengthText = length_text<R>();
 
-constexpr json::Shape<Snapshot, 3> kSnapshotShape{
-    "struct Snapshot", "struct Snapshot with 3 elements",
-    {{{"metadata", kRequired, [](Reader& in, Snapshot& r) { return read_json(in, r.metadata); }},
-      {"decisions", kRequired, [](Reader& in, Snapshot& r) { return json::read_list(in, r.decisions, DecisionSnapshot(), read_nested<DecisionSnapshot>); }},
-      {"snapshot_type", kRequired, [](Reader& in, Snapshot& r) { return read_snapshot_type(in, r.snapshot_type); }}}}};
+template <class R>
+constexpr auto make_shape() {
+  return []<size_t... I>(std::index_sequence<I...>) {
+    return json::Shape<R, sizeof...(I)>{
+        kTypeName<R>.view(), kLengthText<R>.view(),
+        {{json::Field<R>{schema::kField<R, I>.key, schema::kField<R, I>.presence, &read_field<R, I>}...}}};
+  }(std::make_index_sequence<schema::kFieldCount<R>>{});
+}
 
-bool read_json(Reader& in, SnapshotMetadata& out) { return json::read_record(in, out, kMetadataShape); }
-bool read_json(Reader& in, Input& out) { return json::read_record(in, out, kInputShape); }
-bool read_json(Reader& in, Output& out) { return json::read_record(in, out, kOutputShape); }
-bool read_json(Reader& in, ModelParameters& out) { return json::read_record(in, out, kModelParametersShape); }
-bool read_json(Reader& in, ExecutionContext& out) { return json::read_record(in, out, kContextShape); }
-bool read_json(Reader& in, HardwareMetadata& out) { return json::read_record(in, out, kHardwareShape); }
-bool read_json(Reader& in, AgentMetadata& out) { return json::read_record(in, out, kAgentShape); }
-bool read_json(Reader& in, ToolCallMetadata& out) { return json::read_record(in, out, kToolCallShape); }
-bool read_json(Reader& in, Scorecard& out) { return json::read_record(in, out, kScorecardShape); }
-bool read_json(Reader& in, ExperimentMetadata& out) { return json::read_record(in, out, kExperimentShape); }
-bool read_json(Reader& in, DecisionSnapshot& out) { return json::read_record(in, out, kDecisionShape); }
-bool read_json(Reader& in, Snapshot& out) { return json::read_record(in, out, kSnapshotShape); }
+template <class R>
+inline constexpr auto kShape = make_shape<R>();
+
+template <schema::Record R>
+bool read_record(Reader& in, R& out) { return json::read_record(in, out, kShape<R>); }
 
 template <class R>
 Result<R, json::ReadError> read_document(std::string_view text) {
@@ -220,7 +155,7 @@ Result<R, json::ReadError> read_document(std::string_view text) {
   // Read in place and returned by its one name, so that the record is never
   // moved out of a local into the result.
   Result<R, json::ReadError> result;
-  if (!read_json(in, *result) || !in.end_document()) result = fail(in.error());
+  if (!read_record(in, *result) || !in.end_document()) result = fail(in.error());
   return result;
 }
 
