@@ -2,6 +2,7 @@
 // Python classes of the storage backends, and the storage handle that a
 // replay engine made from Python holds.
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -27,6 +28,14 @@ class StorageHandle {
 
   storage::StorageTask<records::DecisionSnapshot> load_decision(std::string decision_id) const {
     return std::visit([&](const auto& backend) { return backend.load_decision(std::move(decision_id)); }, backend_);
+  }
+  // SQLite's blocking load; nullopt for lakeFS, whose loads wait on the network.
+  std::optional<storage::StorageResult<records::DecisionSnapshot>> load_decision_blocking(
+      const std::string& decision_id) const {
+    if (const auto* sqlite = std::get_if<storage::SqliteBackend>(&backend_)) {
+      return sqlite->load_decision_blocking(decision_id);
+    }
+    return std::nullopt;
   }
 
  private:
