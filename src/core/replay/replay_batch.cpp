@@ -90,8 +90,9 @@ runtime::Task<std::vector<ReplayOutcome>> batch_on(ReplayEngine engine, std::vec
     runtime::Semaphore semaphore(max_concurrent == 0 ? 1 : max_concurrent);
     auto executor = co_await asio::this_coro::executor;
     for (std::size_t i = 0; i < snapshot_ids.size(); ++i) {
-      asio::co_spawn(executor, replay_one(engine.replay(snapshot_ids[i], mode), semaphore, OutcomeSlot(outcomes, i)),
-                     asio::detached);
+      // The batch owns its ids, so each replay takes its own over.
+      auto replay = engine.replay(std::move(snapshot_ids[i]), mode);
+      asio::co_spawn(executor, replay_one(std::move(replay), semaphore, OutcomeSlot(outcomes, i)), asio::detached);
     }
   }
   auto wait_for_the_last = [&outcomes](runtime::Wake wake) {
