@@ -6,7 +6,9 @@
 Every row times the module and its plain-Python counterpart in this one
 process, alternating round by round, and keeps the best round of each; the
 ratio is the counterpart's time over the module's (above 1: the module is
-faster). Before anything is timed, each row checks that both give the same
+faster). The buffered row's counterpart is the module's own direct save into
+the same kind of database, so its goal is a bound on the cost of the writer in
+between. Before anything is timed, each row checks that both give the same
 result. The last row is the C++ benchmark of the records' JSON reader
 (records_json_bench, newest under build*/bench unless given) against
 json.loads of the very same documents.
@@ -249,10 +251,14 @@ def health_row(folder):
     return Row("health_check()", 1.0, module, reference, 20_000, "us")
 
 
+def tmpfs_folder(prefix):
+    shm = Path("/dev/shm")
+    return Path(tempfile.mkdtemp(prefix=prefix, dir=shm if shm.is_dir() else None))
+
+
 def save_row(rng):
     # A fresh database per round for each side, on tmpfs where there is one.
-    shm = Path("/dev/shm")
-    folder = Path(tempfile.mkdtemp(prefix="quillmere-save-", dir=shm if shm.is_dir() else None))
+    folder = tmpfs_folder("quillmere-save-")
     decisions = [make_decision(rng, i, 45) for i in range(2000)]
     first = folder / "first.db"
     backend = qa.SqliteBackend(str(first))
@@ -285,6 +291,32 @@ def save_row(rng):
         checked("save_decision", rows, c.execute(select_all).fetchall())
     return Row("save_decision on tmpfs", 1.0, module, reference, 1, "us", calls=len(decisions),
                cleanup=lambda: remove_folder(folder))
+
+
+def buffered_row(rng):
+    # Against a direct save into the same kind of database: what the writer in between costs.
+    folder = tmpfs_folder("quillmere-buffered-")
+    decisions = [make_decision(rng, i, 45) for i in range(2000)]
+    rounds = iter(range(1_000_000))
+
+    def module():
+        direct = qa.SqliteBackend(str(folder / f"buffered-{next(rounds)}.db"))
+        target = qa.BufferedBackend(direct, 16)
+        for d in decisions:
+            target.save_decision(d)
+        return direct
+
+    def reference():
+        target = qa.SqliteBackend(str(folder / f"direct-{next(rounds)}.db"))
+        for d in decisions:
+            target.save_decision(d)
+        return target
+
+    everything = qa.SnapshotQuery()
+    checked("BufferedBackend.save_decision", [decision_view(s.decisions[0]) for s in module().query(everything)],
+            [decision_view(s.decisions[0]) for s in reference().query(everything)])
+    return Row("BufferedBackend.save_decision against a direct one, tmpfs", 1 / 1.3, module, reference, 1, "us",
+               calls=len(decisions), cleanup=lambda: remove_folder(folder))
 
 
 class ReaderRow:
@@ -333,7 +365,7 @@ def shown(seconds, unit):
     return f"{seconds * (1e3 if unit == 'ms' else 1e6):.2f} {unit}"
 
 
-ROW_NAMES = ("query", "load", "input", "sanitize", "health", "save", "reader")
+ROW_NAMES = ("query", "load", "input", "sanitize", "health", "save", "buffered", "reader")
 
 
 def main():
@@ -347,6 +379,7 @@ def main():
     makers = {
         "query": lambda rng: query_row(folder, rng), "load": lambda rng: load_row(folder, rng), "input": input_row,
         "sanitize": sanitize_row, "health": lambda rng: health_row(folder), "save": save_row,
+        "buffered": buffered_row,
     }
     # Each row has its own seeded generator, so a row's data is the same whichever rows run.
     rows = [makers[name](random.Random(f"{name}-2024")) for name in makers if not args.only or name in args.only]
@@ -363,7 +396,7 @@ def main():
         ratio = reference / module
         verdict = "" if ratio >= row.goal else "  below goal"
         print(f"{row.name:<76} {shown(module, row.unit):>10} {shown(reference, row.unit):>10} "
-              f"{ratio:6.2f}x {row.goal:5.1f}x{verdict}", flush=True)
+              f"{ratio:6.2f}x {row.goal:5.2f}x{verdict}", flush=True)
     remove_folder(folder)
 
 

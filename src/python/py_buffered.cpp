@@ -20,9 +20,15 @@ PyResult<BufferedHandle> make_buffered(AnyObject backend, Size buffer_size) {
   return BufferedHandle{std::move(*made)};
 }
 
+// Saved on the calling thread when the writer is idle, through the writer
+// otherwise; either way the call returns once the decision is stored.
 PyResult<std::string> save_decision(const BufferedHandle& handle, const records::DecisionSnapshot& decision) {
   std::shared_ptr<storage::BufferedBackend> backend = handle.backend;  // kept for the call
-  return block_on_global(backend->save_decision(decision));
+  if (!require_global_runtime()) return raised;
+  std::optional<storage::StorageResult<std::string>> saved = backend->save_decision_now(decision);
+  if (!saved) return block_on_global(backend->save_decision(decision));
+  if (!*saved) return raise(PyExc_RuntimeError, saved->error().display());
+  return std::move(**saved);
 }
 
 }  // namespace

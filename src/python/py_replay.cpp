@@ -1,5 +1,6 @@
 #include "py_replay.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,17 +39,22 @@ PyResult<std::optional<ReplayMode>> mode_from_text(const std::optional<std::stri
 }
 
 // The batch keeps what replayed, in request order; failed ids drop out
-// without a word, which is what callers of replay_batch are promised.
-PyResult<std::vector<ReplayResult>> block_on_global_replay_batch(
-    runtime::Task<std::vector<replay::ReplayOutcome>> batch) {
+// without a word, which is what callers of replay_batch are promised. Each
+// result moves straight from its outcome into its object: a result is large.
+PyResult<Ref> block_on_global_replay_batch(runtime::Task<std::vector<replay::ReplayOutcome>> batch) {
   auto outcomes = block_on_global(std::move(batch));
   if (!outcomes) return raised;
-  std::vector<ReplayResult> kept;
-  kept.reserve(outcomes->size());  // a result is large: growing would move each one several times
+  const auto kept = std::count_if(outcomes->begin(), outcomes->end(), [](const auto& o) { return o.has_value(); });
+  Ref list = Ref::steal(PyList_New(kept));
+  if (!list) return raise_from_interpreter();
+  Py_ssize_t at = 0;
   for (auto& outcome : *outcomes) {
-    if (outcome) kept.push_back(std::move(*outcome));
+    if (!outcome) continue;
+    auto item = to_py(std::move(*outcome));
+    if (!item) return raised;
+    PyList_SetItem(list.get(), at++, item->release());  // steals the reference
   }
-  return kept;
+  return list;
 }
 
 PyResult<std::vector<Ref>> violation_dicts(const std::vector<PolicyViolation>& violations) {
@@ -84,7 +90,7 @@ PyResult<ReplayResult> replay_with_policy(const ReplayEngine& engine, std::strin
   return block_on_global(engine.replay_with_policy(std::move(snapshot_id), policy, *parsed));
 }
 
-PyResult<std::vector<ReplayResult>> replay_batch(const ReplayEngine& engine, std::vector<std::string> snapshot_ids,
+PyResult<Ref> replay_batch(const ReplayEngine& engine, std::vector<std::string> snapshot_ids,
                                                  std::optional<std::string> mode, std::optional<Size> max_concurrent) {
   auto parsed = mode_from_text(mode);
   if (!parsed) return raised;

@@ -240,15 +240,17 @@ import sys
 from quillmere_ai import _core
 _core.init()
 backend = _core.SqliteBackend(sys.argv[1])
+if sys.argv[4:] == ["buffered"]:
+    backend = _core.BufferedBackend(backend, 4)
 for i in range(int(sys.argv[2])):
     saved = backend.save_decision(_core.DecisionSnapshot(f"{sys.argv[3]}-{i}"))
     print(saved, flush=True)
 """
 
 
-def start_writer(path, count, name):
+def start_writer(path, count, name, through="direct"):
     env = dict(os.environ, PYTHONPATH=PACKAGE_ROOT)
-    return subprocess.Popen([sys.executable, "-c", WRITER, path, str(count), name], env=env,
+    return subprocess.Popen([sys.executable, "-c", WRITER, path, str(count), name, through], env=env,
                             stdout=subprocess.PIPE, text=True)
 
 
@@ -264,9 +266,10 @@ def test_two_processes_write_one_file_without_losing_a_row(db_path):
     assert {row[0] for row in rows(db_path)} == set(saved)
 
 
-def test_killed_writer_loses_no_returned_save(db_path):
+@pytest.mark.parametrize("through", ["direct", "buffered"])
+def test_killed_writer_loses_no_returned_save(db_path, through):
     _core.SqliteBackend(db_path)
-    writer = start_writer(db_path, 100000, "k")
+    writer = start_writer(db_path, 100000, "k", through)
     returned = []
     deadline = time.monotonic() + 60
     while len(returned) < 500 and time.monotonic() < deadline:
@@ -306,6 +309,21 @@ def test_buffered_backend_writes_through_to_its_sqlite_backend(db_path):
     assert backend.load_decision(ids[3]).function_name == "f3"
     with pytest.raises(TypeError, match="^argument 'decision': "):
         buffered.save_decision(_core.Snapshot("batch"))
+
+
+def test_buffered_backend_raises_the_inner_error_then_saves_again(db_path):
+    backend = _core.SqliteBackend(db_path)
+    buffered = _core.BufferedBackend(backend, 2)
+    with sqlite3.connect(db_path) as connection:
+        connection.execute("CREATE TRIGGER no_insert BEFORE INSERT ON snapshots "
+                           "BEGIN SELECT RAISE(ABORT, 'inserts refused'); END")
+    for _ in range(3):  # through the writer task and through the caller in its turn
+        with pytest.raises(RuntimeError, match="^Connection error: Failed to insert snapshot: inserts refused$"):
+            buffered.save_decision(decision("refused"))
+    with sqlite3.connect(db_path) as connection:
+        connection.execute("DROP TRIGGER no_insert")
+    saved = buffered.save_decision(decision("kept"))
+    assert [row[0] for row in rows(db_path)] == [saved]
 
 
 @pytest.mark.parametrize("given", [object(), None, _core.Snapshot("batch")])

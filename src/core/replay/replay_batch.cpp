@@ -4,13 +4,17 @@
 // them between their load and their end, and lets them start in id order.
 #include "replay/replay_engine.hpp"
 
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "runtime/park.hpp"
+#include "runtime/semaphore.hpp"
+
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/this_coro.hpp>
-#include <utility>
-
-#include "runtime/channel.hpp"
-#include "runtime/semaphore.hpp"
 
 // g++ 12 miscompiles a co_await inside a condition and one whose operand is a
 // lambda temporary: every co_await here stands alone.
@@ -18,17 +22,58 @@
 namespace quillmere::replay {
 namespace {
 
-using Finished = std::pair<std::size_t, ReplayOutcome>;
+// Where the replays of one batch leave their outcomes: one place per id,
+// written by that id's replay, and the count of replays not yet ended,
+// whose last one wakes the batch. Shared with every replay, so that one
+// outliving a dropped batch still writes into live memory.
+// (The outcomes start as blank results rather than empty optionals, so that
+// the batch hands the vector on whole instead of moving each result again.)
+struct BatchOutcomes {
+  explicit BatchOutcomes(std::size_t count) : outcomes(count), filled(count, false), running(count) {}
+
+  std::mutex mutex;
+  std::vector<ReplayOutcome> outcomes;
+  std::vector<bool> filled;
+  std::size_t running;
+  runtime::Wake batch;  // the batch, once it waits for the last replay
+};
+
+// One replay's place. It counts as ended when it goes, whether or not it was
+// filled: a replay torn down before its end (the runtime shutting down)
+// leaves its place empty rather than the batch waiting forever.
+class OutcomeSlot {
+ public:
+  OutcomeSlot(std::shared_ptr<BatchOutcomes> outcomes, std::size_t index)
+      : outcomes_(std::move(outcomes)), index_(index) {}
+  OutcomeSlot(OutcomeSlot&&) noexcept = default;
+  OutcomeSlot& operator=(OutcomeSlot&&) = delete;
+  ~OutcomeSlot() {
+    if (!outcomes_) return;
+    runtime::Wake batch;
+    {
+      std::lock_guard lock(outcomes_->mutex);
+      if (--outcomes_->running == 0) batch = std::move(outcomes_->batch);
+    }
+    batch();
+  }
+
+  void fill(ReplayOutcome&& outcome) {
+    std::lock_guard lock(outcomes_->mutex);
+    outcomes_->outcomes[index_] = std::move(outcome);
+    outcomes_->filled[index_] = true;
+  }
+
+ private:
+  std::shared_ptr<BatchOutcomes> outcomes_;
+  std::size_t index_;
+};
 
 // The permit is held for the whole replay and given back by its destructor,
 // whichever way the replay ends.
-runtime::Task<void> replay_one(ReplayTask<ReplayResult> replay, runtime::Semaphore semaphore, std::size_t index,
-                               runtime::Sender<Finished> done) {
+runtime::Task<void> replay_one(ReplayTask<ReplayResult> replay, runtime::Semaphore semaphore, OutcomeSlot slot) {
   runtime::Semaphore::Permit permit = co_await semaphore.acquire();
   ReplayOutcome outcome = co_await std::move(replay);
-  // The channel holds one place per id, so this never has to wait; it fails
-  // only when the batch itself is gone, and then nobody wants the outcome.
-  (void)done.try_send(Finished{index, std::move(outcome)});
+  slot.fill(std::move(outcome));
 }
 
 // g++ 12 pairs this frame's allocation (asio's aligned_alloc) with the
@@ -39,32 +84,32 @@ runtime::Task<void> replay_one(ReplayTask<ReplayResult> replay, runtime::Semapho
 runtime::Task<std::vector<ReplayOutcome>> batch_on(ReplayEngine engine, std::vector<std::string> snapshot_ids,
                                                    ReplayMode mode, std::size_t max_concurrent) {
   if (snapshot_ids.empty()) co_return std::vector<ReplayOutcome>{};
-  auto channel = runtime::make_channel<Finished>(snapshot_ids.size());
-  runtime::Receiver<Finished> finished = std::move(channel->second);
+  auto outcomes = std::make_shared<BatchOutcomes>(snapshot_ids.size());
   {
-    runtime::Sender<Finished> sender = std::move(channel->first);
     // A semaphore without permits would leave every replay waiting forever.
     runtime::Semaphore semaphore(max_concurrent == 0 ? 1 : max_concurrent);
     auto executor = co_await asio::this_coro::executor;
     for (std::size_t i = 0; i < snapshot_ids.size(); ++i) {
-      asio::co_spawn(executor, replay_one(engine.replay(snapshot_ids[i], mode), semaphore, i, sender), asio::detached);
+      // The batch owns its ids, so each replay takes its own over.
+      auto replay = engine.replay(std::move(snapshot_ids[i]), mode);
+      asio::co_spawn(executor, replay_one(std::move(replay), semaphore, OutcomeSlot(outcomes, i)), asio::detached);
     }
-  }  // the batch's own sender goes, so the channel closes when the last replay ends
+  }
+  auto wait_for_the_last = [&outcomes](runtime::Wake wake) {
+    std::unique_lock lock(outcomes->mutex);
+    if (outcomes->running > 0) {
+      outcomes->batch = std::move(wake);
+      return;
+    }
+    lock.unlock();
+    wake();
+  };
+  co_await runtime::park(std::move(wait_for_the_last));
 
-  std::vector<std::optional<ReplayOutcome>> slots(snapshot_ids.size());
-  for (;;) {
-    std::optional<Finished> next = co_await finished.receive();
-    if (!next) break;
-    slots[next->first].emplace(std::move(next->second));
+  for (std::size_t i = 0; i < outcomes->outcomes.size(); ++i) {
+    if (!outcomes->filled[i]) outcomes->outcomes[i] = fail(ReplayError::execution("replay ended without an outcome"));
   }
-  std::vector<ReplayOutcome> outcomes;
-  outcomes.reserve(slots.size());
-  for (auto& slot : slots) {
-    // Only a replay task torn down before its end leaves a slot empty.
-    if (slot) outcomes.push_back(std::move(*slot));
-    else outcomes.push_back(fail(ReplayError::execution("replay ended without an outcome")));
-  }
-  co_return outcomes;
+  co_return std::move(outcomes->outcomes);
 }
 #pragma GCC diagnostic pop
 

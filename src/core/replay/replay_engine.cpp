@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "records/parts.hpp"
+#include "runtime/runtime.hpp"
 #include "runtime/sleep.hpp"
 
 // g++ 12 miscompiles a co_await inside a condition and one whose operand is a
@@ -18,11 +19,8 @@ double elapsed_ms(Clock::time_point start) {
   return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
-ReplayResult loaded_result(records::DecisionSnapshot decision, double execution_time_ms) {
-  ReplayResult result;
-  result.execution_time_ms = execution_time_ms;
-  result.original_snapshot = std::move(decision);
-  return result;
+ReplayResult loaded_result(records::DecisionSnapshot&& decision, double execution_time_ms) {
+  return ReplayResult{.execution_time_ms = execution_time_ms, .original_snapshot = std::move(decision)};
 }
 
 ReplayTask<ReplayResult> execute_again(std::shared_ptr<const ReplayExecutor> executor,
@@ -52,23 +50,29 @@ ReplayTask<ReplayResult> replay_on(std::shared_ptr<const DecisionSource> storage
                                    std::shared_ptr<const ReplayExecutor> executor, std::string snapshot_id,
                                    ReplayMode mode) {
   const Clock::time_point start = Clock::now();
-  auto load = storage->load_decision(snapshot_id);
-  storage::StorageResult<records::DecisionSnapshot> loaded = co_await std::move(load);
+  std::optional<storage::StorageResult<records::DecisionSnapshot>> loaded =
+      runtime::Runtime::driving_block_on() ? storage->load_decision_blocking(snapshot_id) : std::nullopt;
   if (!loaded) {
-    co_return fail(ReplayError::snapshot_not_found("Failed to load snapshot " + snapshot_id + ": " +
-                                                   loaded.error().display()));
+    auto load = storage->load_decision(snapshot_id);
+    storage::StorageResult<records::DecisionSnapshot> awaited = co_await std::move(load);
+    loaded.emplace(std::move(awaited));
   }
-  if (mode == ReplayMode::ValidationOnly) co_return loaded_result(std::move(*loaded), elapsed_ms(start));
+  if (!*loaded) {
+    co_return fail(ReplayError::snapshot_not_found("Failed to load snapshot " + snapshot_id + ": " +
+                                                   loaded->error().display()));
+  }
+  records::DecisionSnapshot& decision = **loaded;
+  if (mode == ReplayMode::ValidationOnly) co_return loaded_result(std::move(decision), elapsed_ms(start));
   if (executor) {
-    auto run = execute_again(std::move(executor), std::move(*loaded), mode, start);
+    auto run = execute_again(std::move(executor), std::move(decision), mode, start);
     ReplayOutcome executed = co_await std::move(run);
     co_return executed;
   }
   // No executor: the recorded run stands for the replay. The time is taken
   // before the pause so the pause never shows in it.
-  const double time = loaded->execution_time_ms.value_or(elapsed_ms(start));
+  const double time = decision.execution_time_ms.value_or(elapsed_ms(start));
   co_await runtime::sleep_for(std::chrono::milliseconds(1));
-  ReplayResult result = loaded_result(std::move(*loaded), time);
+  ReplayResult result = loaded_result(std::move(decision), time);
   if (!result.original_snapshot.outputs.empty()) result.replay_output = result.original_snapshot.outputs.front().value;
   co_return result;
 }

@@ -9,6 +9,13 @@
 //
 // With capacity 1 and try_send it is also the one-reply channel of a request:
 // a reply sender dropped without sending makes the receiver see nullopt.
+//
+// A sender may also take the receiver's turn (Sender::take_turn) while the
+// receiver sits idle, waiting with nothing queued, and handle its value
+// itself: a hand-off to the receiver's thread and back costs two thread
+// wake-ups, far more than the work it carries when that is short. The
+// receiver is not woken while the turn is out; values sent meanwhile queue
+// and go to it, in order, once the turn comes back.
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -42,7 +49,7 @@ struct ChannelState {
 
   void park_receiver(Wake wake) {
     std::unique_lock lock(mutex);
-    if (!queue.empty() || senders == 0) {
+    if (!receiver_alive || (!turn_taken && (!queue.empty() || senders == 0))) {
       lock.unlock();
       wake();
       return;
@@ -50,16 +57,71 @@ struct ChannelState {
     waiting_receiver = std::move(wake);
   }
 
+  // The waiting receiver's Wake, to be called outside the lock; none while a
+  // sender has its turn. (Under the lock.)
+  Wake receiver_to_wake() {
+    if (turn_taken) return Wake();
+    return std::move(waiting_receiver);
+  }
+
   std::mutex mutex;
   const std::size_t capacity;
   std::deque<T> queue;
   std::size_t senders = 1;
-  bool receiver_alive = true;
+  bool receiver_alive = true;  // false once the Receiver is gone or a turn closed the receiving side
+  bool turn_taken = false;     // a sender is doing the receiver's work (see ReceiverTurn)
   std::deque<Wake> waiting_senders;
   Wake waiting_receiver;
 };
 
 }  // namespace detail
+
+// The receiver's turn, held by the sender that took it; giving it back (by
+// dropping it) lets the receiver go on with whatever was queued meanwhile.
+template <class T>
+class ReceiverTurn {
+ public:
+  ReceiverTurn() = default;
+  explicit ReceiverTurn(std::shared_ptr<detail::ChannelState<T>> state) : state_(std::move(state)) {}
+  ReceiverTurn(ReceiverTurn&& other) noexcept = default;
+  ReceiverTurn& operator=(ReceiverTurn&&) = delete;
+  ReceiverTurn(const ReceiverTurn&) = delete;
+  ~ReceiverTurn() {
+    if (!state_) return;
+    Wake receiver;
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->turn_taken = false;
+      if (!state_->queue.empty() || state_->senders == 0) receiver = std::move(state_->waiting_receiver);
+    }
+    receiver();
+  }
+
+  explicit operator bool() const { return state_ != nullptr; }
+
+  // Ends the receiving side for good, as if the receiver had gone while this
+  // turn was out: what is queued is dropped, senders waiting for room get
+  // their values back, later sends fail, and the receiver sees the end.
+  void close_receiving() {
+    std::deque<T> dropped;
+    std::deque<Wake> senders;
+    Wake receiver;
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->receiver_alive = false;
+      state_->turn_taken = false;
+      dropped.swap(state_->queue);
+      senders.swap(state_->waiting_senders);
+      receiver = std::move(state_->waiting_receiver);
+    }
+    for (auto& sender : senders) sender();
+    receiver();
+    state_.reset();
+  }
+
+ private:
+  std::shared_ptr<detail::ChannelState<T>> state_;
+};
 
 template <class T>
 class Sender {
@@ -77,13 +139,25 @@ class Sender {
     Wake receiver;
     {
       std::lock_guard lock(state_->mutex);
-      if (--state_->senders == 0) receiver = std::move(state_->waiting_receiver);
+      if (--state_->senders == 0) receiver = state_->receiver_to_wake();
     }
     receiver();
   }
 
   // Waits for room. The error hands the value back: the receiver is gone.
   Task<Result<void, T>> send(T value) const { return send_on(state_, std::move(value)); }
+
+  // The receiver's turn if it is waiting with nothing queued, else none:
+  // the caller then handles its value itself instead of sending it, and no
+  // other value reaches the receiver until the turn is given back.
+  ReceiverTurn<T> take_turn() const {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->receiver_alive || state_->turn_taken || !state_->queue.empty() || !state_->waiting_receiver) {
+      return ReceiverTurn<T>();
+    }
+    state_->turn_taken = true;
+    return ReceiverTurn<T>(state_);
+  }
 
   // Queues the value only if there is room right now.
   Result<void, T> try_send(T value) const {
@@ -92,7 +166,7 @@ class Sender {
       std::lock_guard lock(state_->mutex);
       if (!state_->receiver_alive || state_->queue.size() >= state_->capacity) return fail(std::move(value));
       state_->queue.push_back(std::move(value));
-      receiver = std::move(state_->waiting_receiver);
+      receiver = state_->receiver_to_wake();
     }
     receiver();
     return {};
@@ -112,7 +186,7 @@ class Sender {
           receiver_gone = true;
         } else if (state->queue.size() < state->capacity) {
           state->queue.push_back(std::move(value));
-          receiver = std::move(state->waiting_receiver);
+          receiver = state->receiver_to_wake();
           sent = true;
         }
       }
@@ -160,7 +234,11 @@ class Receiver {
       Wake sender;
       {
         std::lock_guard lock(state->mutex);
-        if (!state->queue.empty()) {
+        if (!state->receiver_alive) {
+          closed = true;  // a sender's turn closed the receiving side
+        } else if (state->turn_taken) {
+          // Woken while a sender has the turn: wait for it to come back.
+        } else if (!state->queue.empty()) {
           value.emplace(std::move(state->queue.front()));
           state->queue.pop_front();
           if (!state->waiting_senders.empty()) {

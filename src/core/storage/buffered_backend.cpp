@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "runtime/exception_text.hpp"
+
 namespace quillmere::storage {
 namespace {
 
@@ -41,8 +43,41 @@ runtime::Task<void> write_loop(runtime::Receiver<BufferedMessage> receiver, std:
   }
 }
 
+// The caller does the writer's work itself when the writer is idle: the
+// writer's hand-off and its reply would cost two thread wake-ups, more than a
+// save into SQLite. Holding the writer's turn keeps the order and the one-at-
+// a-time rule: saves sent meanwhile queue and go to the writer after this one.
+//
+// A save that throws here ends the writer as it would in the writer task:
+// the receiving side closes, whatever is queued goes unanswered ("Worker
+// died" to its callers), later calls find the channel closed, and the
+// exception is reported as one that escaped the writer task.
+StorageError writer_died(runtime::ReceiverTurn<BufferedMessage>& turn) {
+  turn.close_receiving();
+  runtime::report_escaped_exception("a spawned task", std::current_exception());
+  return StorageError::connection("Worker died");
+}
+
+runtime::Task<StorageResult<std::string>> save_in_writers_turn(runtime::ReceiverTurn<BufferedMessage> turn,
+                                                              std::shared_ptr<const StorageBackend> inner,
+                                                              records::DecisionSnapshot decision) {
+  try {
+    auto saved = co_await inner->save_decision(decision);
+    co_return saved;
+  } catch (...) {
+    co_return fail(writer_died(turn));
+  }
+}
+
 runtime::Task<StorageResult<std::string>> send_and_wait(runtime::Sender<BufferedMessage> sender,
+                                                       std::shared_ptr<const StorageBackend> inner,
                                                        records::DecisionSnapshot decision) {
+  runtime::ReceiverTurn<BufferedMessage> turn = sender.take_turn();
+  if (turn) {
+    auto saving = save_in_writers_turn(std::move(turn), std::move(inner), std::move(decision));
+    auto saved = co_await std::move(saving);
+    co_return saved;
+  }
   auto reply_channel = runtime::make_channel<StorageResult<std::string>>(1);
   runtime::Receiver<StorageResult<std::string>> reply = std::move(reply_channel->second);
   BufferedMessage message{std::move(decision), std::move(reply_channel->first)};
@@ -64,8 +99,25 @@ Result<std::shared_ptr<BufferedBackend>, std::string> BufferedBackend::create(st
   return std::make_shared<BufferedBackend>(std::move(inner), std::move(channel->first));
 }
 
+BufferedBackend::BufferedBackend(std::shared_ptr<const StorageBackend> inner, runtime::Sender<BufferedMessage> sender)
+    : inner_(std::move(inner)),
+      blocking_inner_(dynamic_cast<const SqliteBackend*>(inner_.get())),
+      sender_(std::move(sender)) {}
+
 StorageTask<std::string> BufferedBackend::save_decision(const records::DecisionSnapshot& decision) const {
-  return send_and_wait(sender_, decision);
+  return send_and_wait(sender_, inner_, decision);
+}
+
+std::optional<StorageResult<std::string>> BufferedBackend::save_decision_now(
+    const records::DecisionSnapshot& decision) const {
+  if (blocking_inner_ == nullptr) return std::nullopt;
+  runtime::ReceiverTurn<BufferedMessage> turn = sender_.take_turn();
+  if (!turn) return std::nullopt;
+  try {
+    return blocking_inner_->save_decision_blocking(decision);
+  } catch (...) {
+    return fail(writer_died(turn));
+  }
 }
 
 }  // namespace quillmere::storage

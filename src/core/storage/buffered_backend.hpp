@@ -5,11 +5,13 @@
 // sequential, and at most `buffer_size` of them wait in the queue; there is
 // no batching, no timer and no flush.
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
 #include "runtime/channel.hpp"
 #include "runtime/runtime.hpp"
+#include "storage/sqlite_backend.hpp"
 #include "storage/storage_backend.hpp"
 
 namespace quillmere::storage {
@@ -31,13 +33,19 @@ class BufferedBackend {
   // The decision is copied into the message at once.
   StorageTask<std::string> save_decision(const records::DecisionSnapshot& decision) const;
 
+  // The same save done at once on the calling thread, for a caller that
+  // would only wait for the task: possible when the writer is idle and the
+  // inner backend has a blocking form (SQLite). Otherwise nullopt, and the
+  // call goes through save_decision.
+  std::optional<StorageResult<std::string>> save_decision_now(const records::DecisionSnapshot& decision) const;
+
   // Dropping the last handle closes the channel: the writer handles what is
   // still queued, then ends and lets go of the inner backend.
-  BufferedBackend(std::shared_ptr<const StorageBackend> inner, runtime::Sender<BufferedMessage> sender)
-      : inner_(std::move(inner)), sender_(std::move(sender)) {}
+  BufferedBackend(std::shared_ptr<const StorageBackend> inner, runtime::Sender<BufferedMessage> sender);
 
  private:
   std::shared_ptr<const StorageBackend> inner_;
+  const SqliteBackend* blocking_inner_;  // inner_ itself when it is a SqliteBackend, else null
   runtime::Sender<BufferedMessage> sender_;
 };
 

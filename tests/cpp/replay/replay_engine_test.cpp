@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <future>
 
 #include "replay_fixture.hpp"
 
@@ -137,14 +138,29 @@ TEST(ReplayFromSqlite, ReplaysWhatTheBackendSavedAndReportsMissingIds) {
   ReplayEngine engine(std::make_shared<BackendSource>(backend));
   EXPECT_EQ(engine.default_mode(), ReplayMode::Tolerant);
 
-  ReplayOutcome result = run(engine.replay(**saved, std::nullopt));
-  ASSERT_TRUE(result) << result.error().display();
-  EXPECT_EQ(result->original_snapshot.metadata.snapshot_id, d.metadata.snapshot_id);
-  EXPECT_EQ(result->replay_output, json::Value("yes"));
+  // From block_on the load runs in its blocking form on the calling thread;
+  // from a task on a worker it goes through the backend's task: both alike.
+  for (bool on_worker : {false, true}) {
+    SCOPED_TRACE(on_worker ? "a task on a worker" : "block_on");
+    auto replay = [&](std::string id) {
+      if (!on_worker) return run(engine.replay(std::move(id), std::nullopt));
+      std::promise<ReplayOutcome> outcome;
+      test_runtime().spawn([](ReplayTask<ReplayResult> replaying, std::promise<ReplayOutcome>* out) -> runtime::Task<void> {
+        ReplayOutcome replayed = co_await std::move(replaying);
+        out->set_value(std::move(replayed));
+      }(engine.replay(std::move(id), std::nullopt), &outcome));
+      return outcome.get_future().get();
+    };
+    ReplayOutcome result = replay(**saved);
+    ASSERT_TRUE(result) << result.error().display();
+    EXPECT_EQ(result->original_snapshot, d);
+    EXPECT_EQ(result->replay_output, json::Value("yes"));
 
-  ReplayOutcome missing = run(engine.replay("nope", std::nullopt));
-  ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().message.starts_with("Failed to load snapshot nope: ")) << missing.error().message;
+    ReplayOutcome missing = replay("nope");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message,
+              "Failed to load snapshot nope: " + StorageError::not_found("Snapshot nope not found").display());
+  }
 }
 
 TEST(ReplayNames, ModesAndStatusesReadBackByName) {

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 #include "runtime/runtime.hpp"
@@ -109,6 +111,108 @@ TEST(Channel, AReplySenderDroppedUnsentIsSeenAsNoReply) {
   EXPECT_EQ(first, "done");
   EXPECT_EQ(second, std::nullopt);
 }
+
+// Takes the receiver's turn once the receiver waits with nothing queued.
+Task<ReceiverTurn<int>> turn_once_idle(const Sender<int>& sender) {
+  for (int tries = 0; tries < 5000; ++tries) {
+    ReceiverTurn<int> turn = sender.take_turn();
+    if (turn) co_return turn;
+    co_await sleep_for(1ms);
+  }
+  ADD_FAILURE() << "the receiver never waited";
+  co_return ReceiverTurn<int>();
+}
+
+struct Received {
+  std::mutex mutex;
+  std::vector<int> values;
+  bool ended = false;
+
+  std::vector<int> seen() {
+    std::lock_guard lock(mutex);
+    return values;
+  }
+};
+
+Task<void> receive_all(Receiver<int> receiver, std::shared_ptr<Received> received) {
+  for (;;) {
+    std::optional<int> value = co_await receiver.receive();
+    std::lock_guard lock(received->mutex);
+    if (!value) {
+      received->ended = true;
+      co_return;
+    }
+    received->values.push_back(*value);
+  }
+}
+
+Task<void> wait_for(const std::function<bool()>& done) {
+  for (int waited = 0; waited < 5000 && !done(); ++waited) co_await sleep_for(1ms);
+}
+
+// While a sender holds the turn the receiver stays asleep; what was sent
+// meanwhile reaches it in order once the turn comes back.
+Task<void> hold_the_turn_then_give_it_back() {
+  auto [sender, receiver] = make_channel<int>(4).value();
+  auto received = std::make_shared<Received>();
+  Runtime::current()->spawn(receive_all(std::move(receiver), received));
+  {
+    ReceiverTurn<int> turn = co_await turn_once_idle(sender);
+    EXPECT_TRUE(turn);
+    EXPECT_FALSE(sender.take_turn());  // one turn at a time
+    EXPECT_TRUE(sender.try_send(1).has_value());
+    auto sent = co_await sender.send(2);
+    EXPECT_TRUE(sent.has_value());
+    co_await sleep_for(10ms);
+    EXPECT_TRUE(received->seen().empty());
+    EXPECT_FALSE(sender.take_turn());  // values are queued
+  }
+  co_await wait_for([&] { return received->seen().size() == 2; });
+  EXPECT_EQ(received->seen(), (std::vector<int>{1, 2}));
+  // Once idle again the turn can be taken again; then every sender goes.
+  ReceiverTurn<int> again = co_await turn_once_idle(sender);
+  EXPECT_TRUE(again);
+  { auto dropped = std::move(sender); }
+  co_await sleep_for(10ms);
+  EXPECT_FALSE(received->ended);  // not while the turn is out
+  { auto given_back = std::move(again); }
+  co_await wait_for([&] {
+    std::lock_guard lock(received->mutex);
+    return received->ended;
+  });
+  std::lock_guard lock(received->mutex);
+  EXPECT_TRUE(received->ended);
+}
+
+TEST(Channel, ASenderHoldingTheReceiversTurnKeepsLaterValuesQueuedUntilItGivesItBack) {
+  run(hold_the_turn_then_give_it_back());
+}
+
+// Closing the receiving side from a turn: the queued value is dropped, the
+// receiver sees the end, and sends fail from then on.
+Task<void> close_from_the_turn() {
+  auto [sender, receiver] = make_channel<int>(1).value();
+  auto received = std::make_shared<Received>();
+  Runtime::current()->spawn(receive_all(std::move(receiver), received));
+  ReceiverTurn<int> turn = co_await turn_once_idle(sender);
+  EXPECT_TRUE(sender.try_send(1).has_value());
+  Runtime::current()->spawn(send_numbered(sender, 2, 1));  // waits for room
+  co_await sleep_for(5ms);
+  turn.close_receiving();
+  co_await wait_for([&] {
+    std::lock_guard lock(received->mutex);
+    return received->ended;
+  });
+  EXPECT_TRUE(received->seen().empty());
+  EXPECT_EQ(sender.try_send(3).error(), 3);
+  auto sent = co_await sender.send(4);
+  EXPECT_EQ(sent.error(), 4);
+  EXPECT_FALSE(sender.take_turn());
+  std::lock_guard lock(received->mutex);
+  EXPECT_TRUE(received->ended);
+}
+
+TEST(Channel, ClosingTheReceivingSideFromATurnDropsWhatIsQueuedAndRefusesLaterSends) { run(close_from_the_turn()); }
 
 TEST(Channel, RefusesCapacityZero) {
   auto channel = make_channel<int>(0);

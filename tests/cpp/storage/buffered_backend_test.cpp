@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -19,8 +20,9 @@ using testing::decision;
 using testing::run;
 using testing::test_runtime;
 
-// An inner backend that records the order of its saves and fails or throws
-// for decisions named so.
+// An inner backend that records the order of its saves and the thread each
+// ran on, fails or throws for decisions named so, and holds a save named
+// "hold" until it is let go.
 class ScriptedBackend final : public StorageBackend {
  public:
   StorageTask<std::string> save(const records::Snapshot& snapshot) const override {
@@ -32,6 +34,11 @@ class ScriptedBackend final : public StorageBackend {
     {
       std::lock_guard lock(mutex_);
       order_.push_back(name);
+      last_thread_ = std::this_thread::get_id();
+    }
+    if (name == "hold") {
+      holding_ = true;
+      while (holding_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (name == "throw") throw std::runtime_error("inner backend broke");
     if (name == "fail") co_return fail(StorageError::connection("Failed to insert snapshot: disk full"));
@@ -52,10 +59,18 @@ class ScriptedBackend final : public StorageBackend {
     std::lock_guard lock(mutex_);
     return order_;
   }
+  std::thread::id last_thread() const {
+    std::lock_guard lock(mutex_);
+    return last_thread_;
+  }
+  bool holding() const { return holding_; }
+  void let_go() const { holding_ = false; }
 
  private:
   mutable std::mutex mutex_;
   mutable std::vector<std::string> order_;
+  mutable std::thread::id last_thread_;
+  mutable std::atomic<bool> holding_ = false;
 };
 
 std::shared_ptr<BufferedBackend> buffered(std::shared_ptr<const StorageBackend> inner, size_t size = 4) {
@@ -136,6 +151,81 @@ TEST(BufferedBackend, AfterTheWriterEndedAbnormallyCallsFailAsWorkerDiedThenChan
   ::testing::internal::GetCapturedStderr();
   ASSERT_FALSE(closed.has_value());
   EXPECT_EQ(closed.error().display(), "IO error: channel closed");
+}
+
+// Saves until one runs on the calling thread: the writer was idle and the
+// caller did its work. It stays idle while nobody else sends.
+bool wait_until_callers_write(const BufferedBackend& backend, const ScriptedBackend& inner) {
+  for (int tries = 0; tries < 5000; ++tries) {
+    if (!run(backend.save_decision(decision("probe"))).has_value()) return false;
+    if (inner.last_thread() == std::this_thread::get_id()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// The writer's work, done by the writer task or by a caller in its turn, is
+// one save at a time in the order sent, however it dies: the save that
+// throws is answered "Worker died", so is the one queued behind it, and
+// every later one finds the channel closed.
+TEST(BufferedBackend, WhoeverWritesSavesOneAtATimeAndAThrowEndsTheWriterForEveryone) {
+  for (bool caller_throws : {true, false}) {
+    SCOPED_TRACE(caller_throws ? "the caller in the writer's turn throws" : "the writer task throws");
+    auto inner = std::make_shared<ScriptedBackend>();
+    auto backend = buffered(inner);
+    ASSERT_TRUE(wait_until_callers_write(*backend, *inner));
+    std::thread holder([&] { EXPECT_TRUE(run(backend->save_decision(decision("hold"))).has_value()); });
+    while (!inner->holding()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Queued behind the held save: nothing of theirs runs until it is done.
+    std::optional<StorageResult<std::string>> first, second;
+    std::thread first_caller([&] { first = run(backend->save_decision(decision(caller_throws ? "a" : "throw"))); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::thread second_caller([&] { second = run(backend->save_decision(decision("b"))); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(inner->order().back(), "hold");
+    ::testing::internal::CaptureStderr();
+    inner->let_go();
+    holder.join();
+    first_caller.join();
+    second_caller.join();
+    if (caller_throws) {
+      std::vector<std::string> order = inner->order();
+      std::erase(order, "probe");
+      EXPECT_EQ(order, (std::vector<std::string>{"hold", "a", "b"}));
+      ASSERT_TRUE(wait_until_callers_write(*backend, *inner));
+      auto died = run(backend->save_decision(decision("throw")));
+      ASSERT_FALSE(died.has_value());
+      EXPECT_EQ(died.error().display(), "Connection error: Worker died");
+    } else {
+      ASSERT_TRUE(first && second);
+      EXPECT_EQ(first->error().display(), "Connection error: Worker died");
+      EXPECT_EQ(second->error().display(), "Connection error: Worker died");
+    }
+    auto closed = run(backend->save_decision(decision("after")));
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(closed.has_value());
+    EXPECT_EQ(closed.error().display(), "IO error: channel closed");
+  }
+}
+
+// From Python a save over SQLite runs at once on the calling thread when the
+// writer is idle; other inner backends always go through the task.
+TEST(BufferedBackend, SavesAtOnceOnlyOverSqliteAndOnlyWhileTheWriterIsIdle) {
+  auto scripted = buffered(std::make_shared<ScriptedBackend>());
+  EXPECT_FALSE(scripted->save_decision_now(decision("x")).has_value());
+
+  auto inner = SqliteBackend::in_memory();
+  ASSERT_TRUE(inner.has_value());
+  auto backend = buffered(std::make_shared<SqliteBackend>(*inner));
+  auto d = decision("now");
+  std::optional<StorageResult<std::string>> saved;
+  for (int tries = 0; tries < 5000 && !saved; ++tries) {
+    saved = backend->save_decision_now(d);
+    if (!saved) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->value(), d.metadata.snapshot_id.to_string());
+  EXPECT_EQ(run(inner->load_decision(d.metadata.snapshot_id.to_string())).value(), d);
 }
 
 }  // namespace
