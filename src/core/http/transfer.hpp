@@ -4,10 +4,15 @@
 // driven in between by the transfer driver's thread alone.
 #include <curl/curl.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 
-#include "http/client.hpp"
+#include "http/headers.hpp"
+#include "http/http_error.hpp"
 #include "http/proxy_env.hpp"
+#include "http/request.hpp"
+#include "http/response.hpp"
 #include "runtime/park.hpp"
 
 namespace quillmere::http {
