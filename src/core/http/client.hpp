@@ -32,8 +32,6 @@ struct ClientOptions {
   Headers default_headers;
 };
 
-using HttpResult = Result<Response, HttpError>;
-
 class Client {
  public:
   // Checks the options and reads the proxy settings of the environment.

@@ -1,10 +1,15 @@
 #pragma once
-// The one error kind of the HTTP layer. Its text is what callers put into
-// their own messages ("Request failed: {}" and the like), so it never holds
-// a header value or a URL's query, where secrets travel.
+// The one error kind of the HTTP layer, and HttpResult. The error's text is
+// what callers put into their own messages ("Request failed: {}" and the
+// like), so it never holds a header value or a URL's query, where secrets
+// travel.
 #include <string>
 
+#include "util/result.hpp"
+
 namespace quillmere::http {
+
+struct Response;  // in response.hpp, which includes this file: a reply may carry an HttpError
 
 struct HttpError {
   enum class Kind {
@@ -21,5 +26,9 @@ struct HttpError {
 
   const std::string& text() const { return message; }
 };
+
+// What a request ends in: the reply whatever its status, or the error that
+// left it without one.
+using HttpResult = Result<Response, HttpError>;
 
 }  // namespace quillmere::http

@@ -11,6 +11,14 @@ namespace quillmere::http {
 
 namespace {
 
+// Connections each multi handle keeps open for reuse, across every client
+// of the process.
+constexpr long kCachedConnections = 64;
+// How long a step sleeps in curl_multi_poll when nothing wakes it; a new
+// transfer for the driver wakes it at once, so this only bounds curl's own
+// timer checks.
+constexpr int kPollMilliseconds = 1000;
+
 HttpError error_for(CURLcode code, const char* detail_buffer) {
   const std::string detail = *detail_buffer ? detail_buffer : curl_easy_strerror(code);
   switch (code) {
@@ -90,6 +98,11 @@ std::optional<HttpError> proxy_error(CURL* easy, CURLcode code, const std::strin
 }
 
 }  // namespace
+
+bool curl_ready() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
+}
 
 Transfer::~Transfer() {
   if (easy) easy_handles().give_back(easy);
@@ -215,6 +228,42 @@ HttpResult Transfer::take_result() {
     return std::move(response);
   }
   return fail(std::move(error));
+}
+
+MultiHandle::MultiHandle() : multi_(curl_multi_init()) {
+  if (multi_) curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kCachedConnections);
+}
+
+MultiHandle::~MultiHandle() {
+  if (multi_) curl_multi_cleanup(multi_);
+}
+
+bool MultiHandle::add(Transfer& transfer) {
+  if (multi_ && curl_multi_add_handle(multi_, transfer.easy) == CURLM_OK) return true;
+  transfer.finish(CURLE_OUT_OF_MEMORY);
+  return false;
+}
+
+void MultiHandle::wake_up() { curl_multi_wakeup(multi_); }
+
+const std::vector<Transfer*>& MultiHandle::step() {
+  finished_.clear();
+  int still_running = 0;
+  curl_multi_perform(multi_, &still_running);
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    CURL* easy = message->easy_handle;
+    const CURLcode result = message->data.result;
+    curl_multi_remove_handle(multi_, easy);
+    char* owner = nullptr;  // the Transfer: prepare() sets CURLOPT_PRIVATE
+    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
+    auto* transfer = reinterpret_cast<Transfer*>(owner);
+    transfer->finish(result);
+    finished_.push_back(transfer);
+  }
+  if (finished_.empty()) curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
+  return finished_;
 }
 
 }  // namespace quillmere::http

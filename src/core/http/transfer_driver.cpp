@@ -13,18 +13,10 @@ namespace quillmere::http {
 
 namespace {
 
-// Connections kept open for reuse, across every client of the process.
-constexpr long kCachedConnections = 64;
-// How long the thread sleeps in curl_multi_poll when nothing wakes it; a new
-// transfer wakes it at once, so this only bounds curl's own timer checks.
-constexpr int kPollMilliseconds = 1000;
-
 class TransferDriver {
  public:
   explicit TransferDriver(std::string thread_name) {
-    multi_ = curl_multi_init();
-    if (!multi_) return;
-    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kCachedConnections);
+    if (!multi_.valid()) return;
     thread_ = std::thread([this, name = std::move(thread_name)] {
       runtime::name_current_thread(name);
       run();
@@ -33,14 +25,14 @@ class TransferDriver {
     thread_.detach();
   }
 
-  bool running() const { return multi_ != nullptr; }
+  bool running() const { return multi_.valid(); }
 
   void start(std::shared_ptr<Transfer> transfer) {
     {
       std::lock_guard lock(mutex_);
       incoming_.push_back(std::move(transfer));
     }
-    curl_multi_wakeup(multi_);
+    multi_.wake_up();
   }
 
  private:
@@ -52,79 +44,35 @@ class TransferDriver {
         arrived.swap(incoming_);
       }
       for (auto& transfer : arrived) {
-        CURL* easy = transfer->easy;
-        if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
-          complete(std::move(transfer), CURLE_OUT_OF_MEMORY);
+        Transfer* key = transfer.get();
+        if (!multi_.add(*transfer)) {
+          wake_owner(std::move(transfer));
           continue;
         }
-        active_.emplace(easy, std::move(transfer));
+        active_.emplace(key, std::move(transfer));
       }
       arrived.clear();
-      int still_running = 0;
-      curl_multi_perform(multi_, &still_running);
-      int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
-        if (message->msg != CURLMSG_DONE) continue;
-        CURL* easy = message->easy_handle;
-        const CURLcode result = message->data.result;
-        curl_multi_remove_handle(multi_, easy);
-        auto found = active_.find(easy);
+      for (Transfer* finished : multi_.step()) {
+        auto found = active_.find(finished);
         if (found == active_.end()) continue;
         std::shared_ptr<Transfer> transfer = std::move(found->second);
         active_.erase(found);
-        complete(std::move(transfer), result);
+        wake_owner(std::move(transfer));
       }
-      curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
     }
   }
 
-  static void complete(std::shared_ptr<Transfer> transfer, CURLcode result) {
-    transfer->finish(result);
+  static void wake_owner(std::shared_ptr<Transfer> transfer) {
     runtime::Wake wake = std::move(transfer->wake);
     transfer.reset();  // the awaiting task owns what is left
     wake();
   }
 
-  CURLM* multi_ = nullptr;
+  MultiHandle multi_;
   std::thread thread_;
   std::mutex mutex_;
   std::vector<std::shared_ptr<Transfer>> incoming_;
-  std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;  // the driver's thread alone
-};
-
-// The calling thread's own multi handle, for perform_here.
-class LocalMulti {
- public:
-  LocalMulti() : multi_(curl_multi_init()) {
-    if (multi_) curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kCachedConnections);
-  }
-  ~LocalMulti() {
-    if (multi_) curl_multi_cleanup(multi_);
-  }
-  LocalMulti(const LocalMulti&) = delete;
-  LocalMulti& operator=(const LocalMulti&) = delete;
-
-  void perform(Transfer& transfer) {
-    if (!multi_ || curl_multi_add_handle(multi_, transfer.easy) != CURLM_OK) {
-      transfer.finish(CURLE_OUT_OF_MEMORY);
-      return;
-    }
-    for (;;) {
-      int still_running = 0;
-      curl_multi_perform(multi_, &still_running);
-      int left = 0;
-      CURLMsg* message = curl_multi_info_read(multi_, &left);
-      if (message && message->msg == CURLMSG_DONE) {
-        transfer.finish(message->data.result);
-        break;
-      }
-      curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
-    }
-    curl_multi_remove_handle(multi_, transfer.easy);
-  }
-
- private:
-  CURLM* multi_;
+  std::unordered_map<Transfer*, std::shared_ptr<Transfer>> active_;  // the driver's thread alone
 };
 
 TransferDriver* driver() {
@@ -139,14 +87,12 @@ TransferDriver* driver() {
 
 }  // namespace
 
-bool curl_ready() {
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ready;
-}
-
 void perform_here(Transfer& transfer) {
-  thread_local LocalMulti multi;
-  multi.perform(transfer);
+  thread_local MultiHandle multi;  // the calling thread's own
+  if (!multi.add(transfer)) return;
+  // The handle's one transfer: each step waits for curl as long as needed.
+  while (multi.step().empty()) {
+  }
 }
 
 std::optional<HttpError> start_driver() {

@@ -1,8 +1,9 @@
 #pragma once
 // What moves HTTP transfers. Tasks on the runtime's workers hand theirs to
-// the one driver thread of the process, which runs a curl multi handle, so
-// a waiting task holds no worker. The thread starts with the first such
-// transfer and carries the name of the runtime that started it.
+// the one driver thread of the process, which runs a MultiHandle
+// (transfer.hpp), so a waiting task holds no worker. The thread starts with
+// the first such transfer and carries the name of the runtime that started
+// it.
 //
 // A thread waiting in block_on would only sleep while the driver thread did
 // the work, at the price of two thread wake-ups per request: it moves its
@@ -14,9 +15,6 @@
 #include "http/transfer.hpp"
 
 namespace quillmere::http {
-
-// Sets up libcurl for the process once; false when it cannot be.
-bool curl_ready();
 
 // Runs `transfer` to its end on the calling thread, then calls
 // Transfer::finish (its Wake is not used).
