@@ -59,8 +59,8 @@ PyResult<typename detail::BridgedValue<T>::Type> block_on_global(runtime::Task<T
   }
 }
 
-// Runs the blocking form of an operation on the calling thread, where the
-// bridge would have run its blocking work anyway; the runtime must have been
+// Runs the blocking form of an operation on the calling thread (the table
+// in runtime/runtime.hpp says why); the runtime must have been
 // initialised all the same, and an error value is raised as the bridge does.
 template <class Run>
 auto run_on_calling_thread(Run run) -> PyResult<typename std::invoke_result_t<Run&>::value_type> {

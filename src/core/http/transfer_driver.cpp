@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runtime/runtime.hpp"
-#include "runtime/thread_name.hpp"
+#include "util/thread_name.hpp"
 
 namespace quillmere::http {
 
@@ -18,7 +18,7 @@ class TransferDriver {
   explicit TransferDriver(std::string thread_name) {
     if (!multi_.valid()) return;
     thread_ = std::thread([this, name = std::move(thread_name)] {
-      runtime::name_current_thread(name);
+      util::name_current_thread(name);
       run();
     });
     // The driver lives as long as the process (see driver()), and so does its thread.

@@ -5,9 +5,8 @@
 // the first such transfer and carries the name of the runtime that started
 // it.
 //
-// A thread waiting in block_on would only sleep while the driver thread did
-// the work, at the price of two thread wake-ups per request: it moves its
-// own transfer itself (perform_here), on a multi handle of its own. Either
+// A thread waiting in block_on moves its own transfer itself (perform_here),
+// on a multi handle of its own (the table in runtime/runtime.hpp). Either
 // way a multi handle keeps its connections and reuses them for the next
 // request to the same place.
 #include <memory>

@@ -28,9 +28,7 @@ void complete(Handler handler, std::optional<TaskError> failure) {
 Task<std::optional<TaskError>> run_on_blocking_pool(MoveOnlyFunction<void()> work) {
   Runtime* runtime = Runtime::current();
   if (runtime == nullptr) co_return TaskError{"blocking work was started outside a runtime"};
-  // A thread waiting in block_on would only sleep while a pool thread did
-  // the work: it does the work itself, which spares two thread wake-ups per
-  // call. Worker threads still never block: their work goes to the pool.
+  // run_blocking's contract: inline on a block_on thread, else the pool.
   if (Runtime::driving_block_on()) {
     std::optional<TaskError> failure;
     try {

@@ -1,6 +1,6 @@
 #pragma once
-// run_blocking: hands a synchronous function to the runtime's blocking pool
-// and resumes the awaiting task on its own executor with the result.
+// run_blocking: runs a synchronous function off the worker threads and
+// resumes the awaiting task on its own executor with the result.
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -25,7 +25,10 @@ Task<std::optional<TaskError>> run_on_blocking_pool(MoveOnlyFunction<void()> wor
 // So every co_await stands alone, and lambdas are named before.
 //
 // Must be awaited from a task running on a Runtime. `fn` is moved into the
-// awaiting task's frame and called once on a blocking thread.
+// awaiting task's frame and called once: on the thread driving the task when
+// that is a thread inside block_on (which has nothing else to do), else on a
+// thread of the blocking pool, so the workers never block (see the table in
+// runtime.hpp).
 template <class F>
 Task<Result<std::invoke_result_t<F&>, TaskError>> run_blocking(F fn) {
   using R = std::invoke_result_t<F&>;

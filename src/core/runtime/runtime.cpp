@@ -13,7 +13,7 @@
 
 #include "runtime/blocking_pool.hpp"
 #include "runtime/exception_text.hpp"
-#include "runtime/thread_name.hpp"
+#include "util/thread_name.hpp"
 
 namespace quillmere::runtime {
 
@@ -28,12 +28,12 @@ struct Runtime::Impl {
       : options(std::move(opts)),
         work(io.get_executor()),
         pool({options.max_blocking_threads, options.blocking_idle_timeout, [owner, name = options.thread_name] {
-                name_current_thread(name);
+                util::name_current_thread(name);
                 current_runtime = owner;
               }}) {}
 
   void run_worker(Runtime* owner, std::atomic<std::size_t>* named) {
-    name_current_thread(options.thread_name);
+    util::name_current_thread(options.thread_name);
     current_runtime = owner;
     worker_of = owner;
     ++*named;

@@ -5,6 +5,45 @@
 //
 // Building starts exactly the worker threads; nothing else starts until it is
 // needed. Destroying a Runtime stops it and joins every thread it started.
+//
+// Who runs where. This table is the one place that says it; the code that
+// acts on a row points here.
+//
+//   thread            started                    runs
+//   ----------------  -------------------------  ---------------------------
+//   calling thread    a thread outside the       its own task (block_on), and
+//   (every call from  runtime, e.g. Python's     everything that task would
+//   Python)                                      otherwise hand off: its
+//                                                blocking work (run_blocking
+//                                                runs inline), its HTTP
+//                                                transfers (on a curl multi
+//                                                handle of its own), SQLite's
+//                                                blocking forms (called
+//                                                directly, no task), a
+//                                                batch's replays (spawned on
+//                                                its executor), and a
+//                                                buffered save when the
+//                                                writer is idle (its turn)
+//   workers           at create(), N of them     spawned tasks, the buffered
+//                     ("quillmere-python")       writer, sockets and timers;
+//                                                never blocking work
+//   blocking pool     on demand, up to           run_blocking from tasks on
+//                     max_blocking_threads,      the workers (the buffered
+//                     ending after               writer's SQLite statements)
+//                     blocking_idle_timeout
+//   HTTP driver       one per process, detached, transfers of tasks on the
+//                     at the first transfer      workers (transfer_driver.hpp)
+//                     from a worker; the name
+//                     of the runtime that
+//                     started it
+//   token-count       by count_tokens_batch for  chunks of the batch beside
+//   helpers           a large batch, outside     the calling thread; joined
+//                     any runtime                before the call returns
+//                     ("quillmere-tokens")       (tokens/count_tokens.cpp)
+//
+// Waking a thread costs tens of microseconds on the machines this runs on,
+// more than most of the work handed over: a thread with nothing to do but
+// wait does the work itself.
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -23,7 +62,7 @@ class BlockingPool;
 struct RuntimeOptions {
   std::size_t worker_threads = 2;
   // Every thread of the runtime carries this name, cut to what the OS allows
-  // (see os_thread_name).
+  // (see util::os_thread_name).
   std::string thread_name = "quillmere-python";
   std::size_t max_blocking_threads = 512;
   std::chrono::milliseconds blocking_idle_timeout{10'000};
@@ -45,8 +84,8 @@ class Runtime {
 
   // Runs `task` to its end from a thread outside the runtime and returns its
   // value. The calling thread polls the task itself and sleeps, without
-  // spinning, while the task waits: blocking work runs on the pool, spawned
-  // tasks on the workers, and each completion wakes the caller. Inside the
+  // spinning, while the task waits; what it runs itself and what goes to the
+  // workers is the table above, and each completion wakes it. Inside the
   // task Runtime::current() is this runtime; its executor, though, is the
   // caller's and ends with the call, so anything meant to outlive the call
   // goes through spawn() or executor().

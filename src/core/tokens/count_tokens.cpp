@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tokens/encoding_registry.hpp"
+#include "util/thread_name.hpp"
 
 namespace quillmere::tokens {
 
@@ -26,6 +27,9 @@ constexpr std::size_t kBytesPerThread = 128 * 1024;
 constexpr std::size_t kChunk = 16;
 
 constexpr std::string_view kOutOfMemory = "out of memory while counting tokens";
+
+// The helper threads of a large batch (see the table in runtime/runtime.hpp).
+constexpr std::string_view kHelperThreadName = "quillmere-tokens";
 
 // The cores this process may run on: its affinity mask where the system has
 // one (so a process pinned to fewer cores starts fewer threads), else all.
@@ -86,7 +90,10 @@ Result<std::vector<std::size_t>, std::string> count_tokens_batch(const std::vect
     helpers.reserve(threads);
     for (std::size_t i = 1; i < threads; ++i) {
       try {
-        helpers.emplace_back(work);
+        helpers.emplace_back([&work] {
+          util::name_current_thread(kHelperThreadName);
+          work();
+        });
       } catch (const std::system_error&) {
         break;  // the threads that did start, and this one, share the work
       }

@@ -16,13 +16,14 @@
 #include "runtime/blocking.hpp"
 #include "runtime/blocking_pool.hpp"
 #include "runtime/sleep.hpp"
-#include "runtime/thread_name.hpp"
+#include "util/thread_name.hpp"
 #include "thread_census.hpp"
 
 namespace quillmere::runtime {
 namespace {
 
 using namespace std::chrono_literals;
+using util::os_thread_name;
 
 std::unique_ptr<Runtime> make_runtime(RuntimeOptions options = {}) {
   auto runtime = Runtime::create(std::move(options));

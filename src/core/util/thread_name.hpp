@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillmere::runtime {
+namespace quillmere::util {
 
 // The longest prefix of `name` that the OS accepts as a thread name (Linux
 // keeps 15 bytes; "quillmere-python" becomes "quillmere-pytho"). The cut never
@@ -13,4 +13,4 @@ std::string os_thread_name(std::string_view name);
 // refusal by the OS is ignored.
 void name_current_thread(std::string_view name);
 
-}  // namespace quillmere::runtime
+}  // namespace quillmere::util

@@ -1,8 +1,8 @@
-#include "runtime/thread_name.hpp"
+#include "util/thread_name.hpp"
 
 #include <pthread.h>
 
-namespace quillmere::runtime {
+namespace quillmere::util {
 
 namespace {
 
@@ -34,4 +34,4 @@ void name_current_thread(std::string_view name) {
 #endif
 }
 
-}  // namespace quillmere::runtime
+}  // namespace quillmere::util
