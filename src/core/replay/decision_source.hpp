@@ -7,7 +7,6 @@
 #include <string>
 
 #include "records/snapshot.hpp"
-#include "storage/sqlite_backend.hpp"
 #include "storage/storage_backend.hpp"
 
 namespace quillmere::replay {
@@ -17,11 +16,11 @@ class DecisionSource {
   virtual ~DecisionSource() = default;
   virtual storage::StorageTask<records::DecisionSnapshot> load_decision(std::string decision_id) const = 0;
 
-  // The same load in its blocking form, run on the calling thread, for a
-  // source that has one (SQLite); nullopt otherwise. The engine asks for it
+  // The same load run on the calling thread, for a source that has such a
+  // form (SQLite's blocking one); nullopt otherwise. The engine asks for it
   // only on a thread that drives its own task (block_on), where the load's
   // blocking work would run inline anyway: it spares the task's frames.
-  virtual std::optional<storage::StorageResult<records::DecisionSnapshot>> load_decision_blocking(
+  virtual std::optional<storage::StorageResult<records::DecisionSnapshot>> load_decision_here(
       const std::string& /*decision_id*/) const {
     return std::nullopt;
   }
@@ -30,20 +29,17 @@ class DecisionSource {
 // A full storage backend used as a decision source (it is shared, not copied).
 class BackendSource final : public DecisionSource {
  public:
-  explicit BackendSource(std::shared_ptr<const storage::StorageBackend> backend)
-      : backend_(std::move(backend)), sqlite_(dynamic_cast<const storage::SqliteBackend*>(backend_.get())) {}
+  explicit BackendSource(std::shared_ptr<const storage::StorageBackend> backend) : backend_(std::move(backend)) {}
   storage::StorageTask<records::DecisionSnapshot> load_decision(std::string decision_id) const override {
     return backend_->load_decision(std::move(decision_id));
   }
-  std::optional<storage::StorageResult<records::DecisionSnapshot>> load_decision_blocking(
+  std::optional<storage::StorageResult<records::DecisionSnapshot>> load_decision_here(
       const std::string& decision_id) const override {
-    if (sqlite_ == nullptr) return std::nullopt;
-    return sqlite_->load_decision_blocking(decision_id);
+    return backend_->load_decision_here(decision_id);
   }
 
  private:
   std::shared_ptr<const storage::StorageBackend> backend_;
-  const storage::SqliteBackend* sqlite_;  // backend_ itself when it is one, else null
 };
 
 }  // namespace quillmere::replay

@@ -51,7 +51,7 @@ ReplayTask<ReplayResult> replay_on(std::shared_ptr<const DecisionSource> storage
                                    ReplayMode mode) {
   const Clock::time_point start = Clock::now();
   std::optional<storage::StorageResult<records::DecisionSnapshot>> loaded =
-      runtime::Runtime::driving_block_on() ? storage->load_decision_blocking(snapshot_id) : std::nullopt;
+      runtime::Runtime::driving_block_on() ? storage->load_decision_here(snapshot_id) : std::nullopt;
   if (!loaded) {
     auto load = storage->load_decision(snapshot_id);
     storage::StorageResult<records::DecisionSnapshot> awaited = co_await std::move(load);

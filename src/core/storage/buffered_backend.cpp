@@ -101,7 +101,6 @@ Result<std::shared_ptr<BufferedBackend>, std::string> BufferedBackend::create(st
 
 BufferedBackend::BufferedBackend(std::shared_ptr<const StorageBackend> inner, runtime::Sender<BufferedMessage> sender)
     : inner_(std::move(inner)),
-      blocking_inner_(dynamic_cast<const SqliteBackend*>(inner_.get())),
       sender_(std::move(sender)) {}
 
 StorageTask<std::string> BufferedBackend::save_decision(const records::DecisionSnapshot& decision) const {
@@ -110,11 +109,10 @@ StorageTask<std::string> BufferedBackend::save_decision(const records::DecisionS
 
 std::optional<StorageResult<std::string>> BufferedBackend::save_decision_now(
     const records::DecisionSnapshot& decision) const {
-  if (blocking_inner_ == nullptr) return std::nullopt;
   runtime::ReceiverTurn<BufferedMessage> turn = sender_.take_turn();
   if (!turn) return std::nullopt;
   try {
-    return blocking_inner_->save_decision_blocking(decision);
+    return inner_->save_decision_here(decision);  // nullopt gives the turn back untouched
   } catch (...) {
     return fail(writer_died(turn));
   }

@@ -11,7 +11,6 @@
 
 #include "runtime/channel.hpp"
 #include "runtime/runtime.hpp"
-#include "storage/sqlite_backend.hpp"
 #include "storage/storage_backend.hpp"
 
 namespace quillmere::storage {
@@ -35,7 +34,7 @@ class BufferedBackend {
 
   // The same save done at once on the calling thread, for a caller that
   // would only wait for the task: possible when the writer is idle and the
-  // inner backend has a blocking form (SQLite). Otherwise nullopt, and the
+  // inner backend has a calling-thread form (SQLite). Otherwise nullopt, and the
   // call goes through save_decision.
   std::optional<StorageResult<std::string>> save_decision_now(const records::DecisionSnapshot& decision) const;
 
@@ -45,7 +44,6 @@ class BufferedBackend {
 
  private:
   std::shared_ptr<const StorageBackend> inner_;
-  const SqliteBackend* blocking_inner_;  // inner_ itself when it is a SqliteBackend, else null
   runtime::Sender<BufferedMessage> sender_;
 };
 

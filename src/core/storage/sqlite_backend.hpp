@@ -45,6 +45,14 @@ class SqliteBackend final : public StorageBackend {
   // A WAL checkpoint; the count is the number of rows, commit_id is absent.
   StorageTask<FlushResult> flush() const override;
   StorageTask<bool> health_check() const override;
+  std::optional<StorageResult<std::string>> save_decision_here(
+      const records::DecisionSnapshot& decision) const override {
+    return save_decision_blocking(decision);
+  }
+  std::optional<StorageResult<records::DecisionSnapshot>> load_decision_here(
+      const std::string& decision_id) const override {
+    return load_decision_blocking(decision_id);
+  }
 
   StorageResult<std::string> save_blocking(const records::Snapshot& snapshot) const;
   StorageResult<std::string> save_decision_blocking(const records::DecisionSnapshot& decision) const;

@@ -53,6 +53,19 @@ class StorageBackend {
   // Completes work the backend holds back; a plain checkpoint where it holds none.
   virtual StorageTask<FlushResult> flush() const = 0;
   virtual StorageTask<bool> health_check() const = 0;
+
+  // Two operations run to their end on the calling thread, for a backend
+  // whose work never waits on the network (SQLite's blocking forms); nullopt
+  // from a backend without such a form. Asked for only by a thread that has
+  // nothing else to do (the table in runtime/runtime.hpp).
+  virtual std::optional<StorageResult<std::string>> save_decision_here(
+      const records::DecisionSnapshot& /*decision*/) const {
+    return std::nullopt;
+  }
+  virtual std::optional<StorageResult<records::DecisionSnapshot>> load_decision_here(
+      const std::string& /*decision_id*/) const {
+    return std::nullopt;
+  }
 };
 
 }  // namespace quillmere::storage
