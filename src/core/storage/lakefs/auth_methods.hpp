@@ -7,9 +7,9 @@
 #include <string>
 
 #include "http/client.hpp"
-#include "storage/lakefs_auth.hpp"
-#include "storage/lakefs_replies.hpp"
-#include "storage/lakefs_secret_cache.hpp"
+#include "storage/lakefs/auth.hpp"
+#include "storage/lakefs/replies.hpp"
+#include "storage/lakefs/secret_cache.hpp"
 
 namespace quillmere::storage {
 

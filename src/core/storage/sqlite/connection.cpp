@@ -1,9 +1,9 @@
-#include "storage/sqlite_connection.hpp"
+#include "storage/sqlite/connection.hpp"
 
 #include <sqlite3.h>
 
-#include "storage/sqlite_schema.hpp"
-#include "storage/sqlite_statement.hpp"
+#include "storage/sqlite/schema.hpp"
+#include "storage/sqlite/statement.hpp"
 
 namespace quillmere::storage {
 

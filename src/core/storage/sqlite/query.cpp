@@ -1,10 +1,10 @@
-#include "storage/sqlite_query.hpp"
+#include "storage/sqlite/query.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
-#include "storage/sqlite_schema.hpp"
+#include "storage/sqlite/schema.hpp"
 #include "util/time.hpp"
 
 namespace quillmere::storage {

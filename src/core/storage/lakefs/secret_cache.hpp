@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "storage/lakefs_auth.hpp"
+#include "storage/lakefs/auth.hpp"
 
 namespace quillmere::storage {
 

@@ -1,12 +1,12 @@
-#include "storage/sqlite_rows.hpp"
+#include "storage/sqlite/rows.hpp"
 
 #include <sqlite3.h>
 
 #include "records/json_form.hpp"
 #include "storage/content_filter.hpp"
-#include "storage/sqlite_query.hpp"
-#include "storage/sqlite_schema.hpp"
-#include "storage/sqlite_statement.hpp"
+#include "storage/sqlite/query.hpp"
+#include "storage/sqlite/schema.hpp"
+#include "storage/sqlite/statement.hpp"
 #include "util/time.hpp"
 
 namespace quillmere::storage {

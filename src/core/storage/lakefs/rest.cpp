@@ -2,8 +2,8 @@
 // download, staged upload, stat, delete and listing.
 #include "json/reader.hpp"
 #include "json/writer.hpp"
-#include "storage/lakefs_backend.hpp"
-#include "storage/presigned_upload.hpp"
+#include "storage/lakefs/backend.hpp"
+#include "storage/lakefs/presigned_upload.hpp"
 
 namespace quillmere::storage {
 namespace {

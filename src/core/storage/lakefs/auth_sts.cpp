@@ -1,7 +1,7 @@
 // The STS method: temporary keys from the server's web-identity login, sent
 // as Basic credentials.
-#include "storage/lakefs_auth_methods.hpp"
-#include "storage/lakefs_login_request.hpp"
+#include "storage/lakefs/auth_methods.hpp"
+#include "storage/lakefs/login_request.hpp"
 
 namespace quillmere::storage {
 namespace {

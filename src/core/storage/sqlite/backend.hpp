@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "storage/sqlite_connection.hpp"
+#include "storage/sqlite/connection.hpp"
 #include "storage/storage_backend.hpp"
 
 namespace quillmere::storage {

@@ -1,8 +1,8 @@
 // The Token, OIDC and SAML methods: a login at the lakeFS server that gives
 // a token, sent as "Bearer {token}".
 #include "json/writer.hpp"
-#include "storage/lakefs_auth_methods.hpp"
-#include "storage/lakefs_login_request.hpp"
+#include "storage/lakefs/auth_methods.hpp"
+#include "storage/lakefs/login_request.hpp"
 
 namespace quillmere::storage {
 

@@ -11,7 +11,7 @@
 #include <type_traits>
 
 #include "runtime/errors.hpp"
-#include "storage/statement_cache.hpp"
+#include "storage/sqlite/statement_cache.hpp"
 #include "util/errors.hpp"
 #include "util/result.hpp"
 

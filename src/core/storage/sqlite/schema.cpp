@@ -1,10 +1,10 @@
-#include "storage/sqlite_schema.hpp"
+#include "storage/sqlite/schema.hpp"
 
 #include <sqlite3.h>
 
 #include <string>
 
-#include "storage/sqlite_statement.hpp"
+#include "storage/sqlite/statement.hpp"
 
 namespace quillmere::storage {
 

@@ -1,9 +1,9 @@
-#include "storage/lakefs_auth.hpp"
+#include "storage/lakefs/auth.hpp"
 
 #include <chrono>
 
 #include "json/writer.hpp"
-#include "storage/lakefs_auth_methods.hpp"
+#include "storage/lakefs/auth_methods.hpp"
 #include "util/base64.hpp"
 
 namespace quillmere::storage {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "storage/lakefs_config.hpp"
+#include "storage/lakefs/config.hpp"
 #include "storage/storage_backend.hpp"
 #include "util/secret_mask.hpp"
 

@@ -1,4 +1,4 @@
-#include "storage/lakefs_backend.hpp"
+#include "storage/lakefs/backend.hpp"
 
 #include <chrono>
 

@@ -15,9 +15,9 @@
 #include <string>
 
 #include "http/client.hpp"
-#include "storage/lakefs_auth.hpp"
-#include "storage/lakefs_config.hpp"
-#include "storage/lakefs_replies.hpp"
+#include "storage/lakefs/auth.hpp"
+#include "storage/lakefs/config.hpp"
+#include "storage/lakefs/replies.hpp"
 #include "storage/storage_backend.hpp"
 #include "util/argument_check.hpp"
 
@@ -75,7 +75,7 @@ class LakeFSBackend final : public StorageBackend {
   StorageTask<FlushResult> flush() const override;
   StorageTask<bool> health_check() const override;
 
-  // The REST calls the operations are made of (see lakefs_rest.cpp). Their
+  // The REST calls the operations are made of (see rest.cpp). Their
   // errors are as made; the operations above mask secrets in theirs.
   StorageTask<http::Response> send_with_auth(http::Request request) const;
   StorageTask<std::string> download_object(std::string path) const;

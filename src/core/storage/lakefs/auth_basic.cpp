@@ -1,4 +1,4 @@
-#include "storage/lakefs_auth_methods.hpp"
+#include "storage/lakefs/auth_methods.hpp"
 
 namespace quillmere::storage {
 

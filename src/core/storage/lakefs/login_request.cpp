@@ -1,4 +1,4 @@
-#include "storage/lakefs_login_request.hpp"
+#include "storage/lakefs/login_request.hpp"
 
 namespace quillmere::storage {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "storage/content_filter.hpp"
-#include "storage/lakefs_backend.hpp"
+#include "storage/lakefs/backend.hpp"
 
 namespace quillmere::storage {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "json/utf8.hpp"
-#include "storage/lakefs_auth_methods.hpp"
+#include "storage/lakefs/auth_methods.hpp"
 
 namespace quillmere::storage {
 namespace {

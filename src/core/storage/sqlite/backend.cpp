@@ -1,8 +1,8 @@
-#include "storage/sqlite_backend.hpp"
+#include "storage/sqlite/backend.hpp"
 
 #include "runtime/blocking.hpp"
 #include "runtime/exception_text.hpp"
-#include "storage/sqlite_rows.hpp"
+#include "storage/sqlite/rows.hpp"
 
 namespace quillmere::storage {
 

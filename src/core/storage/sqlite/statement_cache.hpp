@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "storage/sqlite_statement.hpp"
+#include "storage/sqlite/statement.hpp"
 #include "util/result.hpp"
 
 struct sqlite3;

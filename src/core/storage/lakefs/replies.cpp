@@ -1,4 +1,4 @@
-#include "storage/lakefs_replies.hpp"
+#include "storage/lakefs/replies.hpp"
 
 #include "json/typed_read.hpp"
 

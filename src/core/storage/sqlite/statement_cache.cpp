@@ -1,8 +1,8 @@
-#include "storage/statement_cache.hpp"
+#include "storage/sqlite/statement_cache.hpp"
 
 #include <sqlite3.h>
 
-#include "storage/sqlite_schema.hpp"
+#include "storage/sqlite/schema.hpp"
 
 namespace quillmere::storage {
 

@@ -9,7 +9,7 @@
 
 #include "records/snapshot.hpp"
 #include "records/snapshot_query.hpp"
-#include "storage/statement_cache.hpp"
+#include "storage/sqlite/statement_cache.hpp"
 #include "storage/storage_backend.hpp"
 
 struct sqlite3;
