@@ -1,4 +1,5 @@
 // The reply records of the lakeFS server and its login services.
+#include "storage/lakefs/auth_replies.hpp"
 #include "storage/lakefs/replies.hpp"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,22 @@
 
 #include <chrono>
 
-#include "json/writer.hpp"
 #include "storage/lakefs/auth_methods.hpp"
-#include "util/base64.hpp"
 
 namespace quillmere::storage {
 namespace {
+
+// Each method's name and failure texts.
+constexpr MethodTexts kBasicTexts{"basic", "Invalid Basic auth header: ", {}};
+constexpr MethodTexts kTokenTexts{
+    "token", "Invalid Bearer header: ", {"Token login failed: ", "Token login returned ", "Failed to parse login response: "}};
+constexpr MethodTexts kOidcTexts{
+    "oidc", "Invalid OIDC Bearer header: ", {"OIDC login failed: ", "OIDC login returned ", "Failed to parse OIDC response: "}};
+constexpr MethodTexts kSamlTexts{
+    "saml", "Invalid SAML Bearer header: ", {"SAML login failed: ", "SAML login returned ", "Failed to parse SAML response: "}};
+constexpr MethodTexts kStsTexts{
+    "sts", "Invalid STS auth header: ", {"STS login failed: ", "STS login returned ", "Failed to parse STS response: "}};
+constexpr MethodTexts kIamTexts{"iam", "Invalid IAM auth header: ", {"IAM: ", {}, {}}};
 
 // The login and credential clients: 10 s (IAM: 5 s) per request, no default
 // headers; a client with default settings when that cannot be built.
@@ -19,54 +29,7 @@ StorageResult<http::Client> fetching_client(std::chrono::seconds timeout) {
   return fail(StorageError::connection("Failed to create HTTP client: " + fallback.error().text()));
 }
 
-// "key:secret", which the Basic header carries in Base64.
-std::string key_pair(std::string_view key, std::string_view secret) {
-  std::string pair;
-  pair.reserve(key.size() + 1 + secret.size());
-  pair.append(key).append(":").append(secret);
-  return pair;
-}
-
 }  // namespace
-
-uint64_t system_unix_seconds() {
-  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
-  return seconds < 0 ? 0 : static_cast<uint64_t>(seconds);
-}
-
-void add_sent_forms(SecretMask& mask, std::string_view secret) {
-  mask.add(secret);
-  std::string quoted;
-  json::append_string(quoted, secret);
-  mask.add(std::string_view(quoted).substr(1, quoted.size() - 2));
-  std::string form;
-  http::append_form_component(form, secret);
-  mask.add(form);
-}
-
-void add_basic_secrets(SecretMask& mask, std::string_view key, std::string_view secret) {
-  add_sent_forms(mask, secret);
-  mask.add(base64_encode(key_pair(key, secret)));
-}
-
-StorageError masked(StorageError error, const SecretMask& mask) {
-  error.message = mask.apply(std::move(error.message));
-  return error;
-}
-
-StorageResult<std::string> checked_header(std::string value, std::string_view message) {
-  for (unsigned char c : value) {
-    if ((c < 0x20 && c != '\t') || c == 0x7F) {
-      return fail(StorageError::connection(std::string(message) + "failed to parse header value"));
-    }
-  }
-  return value;
-}
-
-StorageResult<std::string> basic_header(std::string_view key, std::string_view secret, std::string_view message) {
-  return checked_header("Basic " + base64_encode(key_pair(key, secret)), message);
-}
 
 StorageResult<std::shared_ptr<const LakeFSAuthProvider>> make_auth_provider(const LakeFSAuth& auth,
                                                                             const std::string& endpoint,
@@ -80,29 +43,32 @@ StorageResult<std::shared_ptr<const LakeFSAuthProvider>> make_auth_provider(cons
     const std::string& endpoint;
     UnixClock& clock;
     Result operator()(const LakeFSAuth::Basic& m) const {
-      auto basic = BasicAuthProvider::create(m.access_key, m.secret_key);
+      auto basic = BasicAuthProvider::create(kBasicTexts, m.access_key, m.secret_key);
       if (!basic) return fail(std::move(basic.error()));
       return std::shared_ptr<const LakeFSAuthProvider>(std::move(*basic));
     }
     Result operator()(const LakeFSAuth::Token& m) const {
-      return login(token_login(endpoint, m.access_key, m.secret_key));
+      return login(kTokenTexts, token_login(endpoint, m.access_key, m.secret_key));
     }
-    Result operator()(const LakeFSAuth::Oidc& m) const { return login(oidc_login(endpoint, m.code)); }
-    Result operator()(const LakeFSAuth::Saml& m) const { return login(saml_login(endpoint, m.assertion)); }
+    Result operator()(const LakeFSAuth::Oidc& m) const { return login(kOidcTexts, oidc_login(endpoint, m.code)); }
+    Result operator()(const LakeFSAuth::Saml& m) const {
+      return login(kSamlTexts, saml_login(endpoint, m.assertion));
+    }
     Result operator()(const LakeFSAuth::Sts& m) const {
       auto client = fetching_client(kLoginTimeout);
       if (!client) return fail(std::move(client.error()));
-      return std::make_shared<const StsAuthProvider>(endpoint, m.web_identity_token, std::move(*client), clock);
+      return std::make_shared<const StsAuthProvider>(kStsTexts, endpoint, m.web_identity_token, std::move(*client),
+                                                     clock);
     }
     Result operator()(const LakeFSAuth::Iam& m) const {
       auto client = fetching_client(kIamTimeout);
       if (!client) return fail(std::move(client.error()));
-      return std::make_shared<const IamAuthProvider>(m.endpoints, std::move(*client), clock);
+      return std::make_shared<const IamAuthProvider>(kIamTexts, m.endpoints, std::move(*client), clock);
     }
-    Result login(LoginCall call) const {
+    Result login(const MethodTexts& texts, LoginCall call) const {
       auto client = fetching_client(kLoginTimeout);
       if (!client) return fail(std::move(client.error()));
-      return std::make_shared<const LoginAuthProvider>(std::move(call), std::move(*client), clock);
+      return std::make_shared<const LoginAuthProvider>(texts, std::move(call), std::move(*client), clock);
     }
   };
   return std::visit(Build{endpoint, clock}, auth.method);

@@ -15,11 +15,13 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
-StorageError iam_error(std::string_view what, const http::HttpError& error) {
-  return StorageError::connection("IAM: " + std::string(what) + ": " + error.text());
-}
-
 }  // namespace
+
+StorageError IamAuthProvider::step_error(std::string_view step, std::string_view detail) const {
+  std::string text(texts_->login.failed);
+  text.append(step).append(": ").append(detail);
+  return StorageError::connection(std::move(text));
+}
 
 runtime::Task<std::optional<IamCredentials>> IamAuthProvider::container_credentials() const {
   const char* relative = std::getenv("AWS_CONTAINER_CREDENTIALS_RELATIVE_URI");
@@ -47,28 +49,28 @@ StorageTask<IamCredentials> IamAuthProvider::instance_metadata_credentials() con
                            .with_header("X-aws-ec2-metadata-token-ttl-seconds", "21600");
   auto sending_token = client_.send(std::move(token_request));
   auto token_reply = co_await std::move(sending_token);
-  if (!token_reply) co_return fail(iam_error("Failed to fetch IMDS token", token_reply.error()));
+  if (!token_reply) co_return fail(step_error("Failed to fetch IMDS token", token_reply.error().text()));
   auto token = token_reply->text();
-  if (!token) co_return fail(iam_error("Failed to read IMDS token", token.error()));
+  if (!token) co_return fail(step_error("Failed to read IMDS token", token.error().text()));
 
   const std::string credentials_url = base + "/latest/meta-data/iam/security-credentials/";
   auto role_request = http::Request::get(credentials_url).with_header("X-aws-ec2-metadata-token", *token);
   auto sending_role = client_.send(std::move(role_request));
   auto role_reply = co_await std::move(sending_role);
-  if (!role_reply) co_return fail(iam_error("Failed to fetch role name", role_reply.error()));
+  if (!role_reply) co_return fail(step_error("Failed to fetch role name", role_reply.error().text()));
   auto role = role_reply->text();
-  if (!role) co_return fail(iam_error("Failed to read role name", role.error()));
+  if (!role) co_return fail(step_error("Failed to read role name", role.error().text()));
 
   // The role name comes from the service's reply: it stays one path segment.
   auto keys_request =
       http::Request::get(credentials_url + http::path_segment(trimmed(*role))).with_header("X-aws-ec2-metadata-token", *token);
   auto sending_keys = client_.send(std::move(keys_request));
   auto keys_reply = co_await std::move(sending_keys);
-  if (!keys_reply) co_return fail(iam_error("Failed to fetch credentials", keys_reply.error()));
-  if (keys_reply->body_error) co_return fail(iam_error("Failed to parse credentials", *keys_reply->body_error));
+  if (!keys_reply) co_return fail(step_error("Failed to fetch credentials", keys_reply.error().text()));
+  if (keys_reply->body_error) co_return fail(step_error("Failed to parse credentials", keys_reply->body_error->text()));
   auto credentials = read_iam_credentials(keys_reply->body);
   if (!credentials) {
-    co_return fail(StorageError::connection("IAM: Failed to parse credentials: " + credentials.error().display()));
+    co_return fail(step_error("Failed to parse credentials", credentials.error().display()));
   }
   co_return std::move(*credentials);
 }
@@ -86,18 +88,12 @@ StorageTask<FetchedSecret<IamCredentials>> IamAuthProvider::fetch() const {
 
 SecretMask IamAuthProvider::secrets() const {
   SecretMask mask;
-  for (const IamCredentials& held : cache_.held()) {
-    add_basic_secrets(mask, held.access_key_id, held.secret_access_key);
-    if (held.token) mask.add(*held.token);
-  }
+  add_held_credentials(mask, cache_);
   return mask;
 }
 
 StorageTask<std::string> IamAuthProvider::authenticate() const {
-  auto current = cached_secret(this, &IamAuthProvider::fetch, &cache_, &clock_);
-  auto credentials = co_await std::move(current);
-  if (!credentials) co_return fail(std::move(credentials.error()));
-  co_return basic_header(credentials->access_key_id, credentials->secret_access_key, "Invalid IAM auth header: ");
+  return basic_over_credentials(this, &IamAuthProvider::fetch, &cache_, &clock_, texts_->invalid_header);
 }
 
 }  // namespace quillmere::storage

@@ -2,7 +2,6 @@
 // a token, sent as "Bearer {token}".
 #include "json/writer.hpp"
 #include "storage/lakefs/auth_methods.hpp"
-#include "storage/lakefs/login_request.hpp"
 
 namespace quillmere::storage {
 
@@ -22,41 +21,25 @@ LoginCall token_login(const std::string& endpoint, std::string_view access_key, 
   body += ",\"secret_access_key\":";
   json::append_string(body, secret_key);
   body += "}";
-  return {"token",
-          http::Request::post(endpoint + "/api/v1/auth/login").with_json(std::move(body)),
-          sent_forms(secret_key),
-          "Token login failed: ",
-          "Token login returned ",
-          "Failed to parse login response: ",
-          "Invalid Bearer header: "};
+  return {http::Request::post(endpoint + "/api/v1/auth/login").with_json(std::move(body)), sent_forms(secret_key)};
 }
 
 LoginCall oidc_login(const std::string& endpoint, std::string_view code) {
-  return {"oidc",
-          http::Request::post(endpoint + "/api/v1/oidc/login").with_form({{"code", std::string(code)}}),
-          sent_forms(code),
-          "OIDC login failed: ",
-          "OIDC login returned ",
-          "Failed to parse OIDC response: ",
-          "Invalid OIDC Bearer header: "};
+  return {http::Request::post(endpoint + "/api/v1/oidc/login").with_form({{"code", std::string(code)}}),
+          sent_forms(code)};
 }
 
 LoginCall saml_login(const std::string& endpoint, std::string_view assertion) {
-  return {"saml",
-          http::Request::post(endpoint + "/api/v1/auth/external/saml")
+  return {http::Request::post(endpoint + "/api/v1/auth/external/saml")
               .with_form({{"SAMLResponse", std::string(assertion)}}),
-          sent_forms(assertion),
-          "SAML login failed: ",
-          "SAML login returned ",
-          "Failed to parse SAML response: ",
-          "Invalid SAML Bearer header: "};
+          sent_forms(assertion)};
 }
 
 StorageTask<FetchedSecret<std::string>> LoginAuthProvider::fetch() const {
-  auto sending = login_reply_body(client_, call_.request, {call_.failed, call_.returned, call_.parse_failed});
+  auto sending = login_reply_body(client_, call_.request, texts_->login);
   auto body = co_await std::move(sending);
   if (!body) co_return fail(std::move(body.error()));
-  auto reply = parsed_reply(read_login_response(*body), call_.parse_failed);
+  auto reply = parsed_reply(read_login_response(*body), texts_->login.parse_failed);
   if (!reply) co_return fail(std::move(reply.error()));
   co_return FetchedSecret<std::string>{std::move(reply->token), reply->token_expiration};
 }
@@ -71,7 +54,7 @@ StorageTask<std::string> LoginAuthProvider::authenticate() const {
   auto current = cached_secret(this, &LoginAuthProvider::fetch, &cache_, &clock_);
   auto token = co_await std::move(current);
   if (!token) co_return fail(std::move(token.error()));
-  co_return checked_header("Bearer " + *token, call_.invalid_header);
+  co_return checked_header("Bearer " + *token, texts_->invalid_header);
 }
 
 }  // namespace quillmere::storage

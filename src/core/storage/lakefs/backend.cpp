@@ -1,7 +1,5 @@
 #include "storage/lakefs/backend.hpp"
 
-#include <chrono>
-
 #include "records/json_form.hpp"
 
 namespace quillmere::storage {
@@ -12,11 +10,6 @@ using records::Snapshot;
 
 std::string snapshot_path(std::string_view id) { return "snapshots/" + std::string(id) + ".json"; }
 std::string decision_path(std::string_view id) { return "decisions/" + std::string(id) + ".json"; }
-
-std::string commit_body(size_t snapshot_count) {
-  return "{\"message\":\"Quillmere AI flush: " + std::to_string(snapshot_count) +
-         " snapshots\",\"metadata\":{\"source\":\"quillmere-ai\"}}";
-}
 
 // The server root of an endpoint: every trailing "/" removed, then a
 // trailing "/api/v1" (and the "/" before it) when it lies in the path, not
@@ -37,21 +30,22 @@ std::string server_root(std::string endpoint) {
   return endpoint;
 }
 
-// The operations run on a copy of the backend that their task owns, so a
-// pending task never points back at the object it was started from.
+// The operations run on a copy of the REST calls (or of the backend) that
+// their task owns, so a pending task never points back at the object it was
+// started from.
 
 // `json` is the decision's stored form, or why it has none (too deep to read back).
-StorageTask<std::string> upload_decision(LakeFSBackend self, std::string id, Result<std::string, std::string> json) {
+StorageTask<std::string> upload_decision(LakeFSRest rest, std::string id, Result<std::string, std::string> json) {
   if (!json) co_return fail(StorageError::serialization(std::move(json.error())));
-  auto uploading = self.upload_object(decision_path(id), std::move(*json));
+  auto uploading = rest.upload_object(decision_path(id), std::move(*json));
   auto uploaded = co_await std::move(uploading);
   if (!uploaded) co_return fail(std::move(uploaded.error()));
   co_return id;
 }
 
 template <class Record, class Read>
-StorageTask<Record> download_record(LakeFSBackend self, std::string path, Read read) {
-  auto downloading = self.download_object(std::move(path));
+StorageTask<Record> download_record(LakeFSRest rest, std::string path, Read read) {
+  auto downloading = rest.download_object(std::move(path));
   auto bytes = co_await std::move(downloading);
   if (!bytes) co_return fail(std::move(bytes.error()));
   auto record = read(*bytes);
@@ -69,11 +63,11 @@ StorageTask<std::string> queue_snapshot(std::shared_ptr<PendingSnapshots> pendin
   co_return id;
 }
 
-StorageTask<bool> delete_snapshot(LakeFSBackend self, std::string path) {
-  auto stating = self.get_object_stats(path);
+StorageTask<bool> delete_snapshot(LakeFSRest rest, std::string path) {
+  auto stating = rest.get_object_stats(path);
   auto stats = co_await std::move(stating);
   if (!stats) co_return fail(std::move(stats.error()));
-  auto deleting = self.delete_object(std::move(path));
+  auto deleting = rest.delete_object(std::move(path));
   auto deleted = co_await std::move(deleting);
   if (!deleted) co_return fail(std::move(deleted.error()));
   co_return true;
@@ -81,42 +75,26 @@ StorageTask<bool> delete_snapshot(LakeFSBackend self, std::string path) {
 
 // Uploads each snapshot and then each of its decisions, in queue order, and
 // adds the document lengths to `bytes_written`.
-StorageTask<void> upload_all(const LakeFSBackend& self, const std::deque<QueuedSnapshot>& snapshots,
+StorageTask<void> upload_all(const LakeFSRest& rest, const std::deque<QueuedSnapshot>& snapshots,
                              uint64_t& bytes_written) {
   for (const QueuedSnapshot& queued : snapshots) {
     const Snapshot& snapshot = queued.snapshot;
     bytes_written += queued.json.size();
     // A copy: a failed flush queues the snapshot again with its text.
-    auto uploading = self.upload_object(snapshot_path(snapshot.metadata.snapshot_id.to_string()), queued.json);
+    auto uploading = rest.upload_object(snapshot_path(snapshot.metadata.snapshot_id.to_string()), queued.json);
     auto uploaded = co_await std::move(uploading);
     if (!uploaded) co_return fail(std::move(uploaded.error()));
     for (const DecisionSnapshot& decision : snapshot.decisions) {
       auto decision_json = records::decision_snapshot_to_json(decision);
       if (!decision_json) co_return fail(StorageError::serialization(std::move(decision_json.error())));
       bytes_written += decision_json->size();
-      auto uploading_decision = self.upload_object(decision_path(decision.metadata.snapshot_id.to_string()),
+      auto uploading_decision = rest.upload_object(decision_path(decision.metadata.snapshot_id.to_string()),
                                                    std::move(*decision_json));
       auto decision_uploaded = co_await std::move(uploading_decision);
       if (!decision_uploaded) co_return fail(std::move(decision_uploaded.error()));
     }
   }
   co_return Result<void, StorageError>{};
-}
-
-StorageTask<std::string> commit(const LakeFSBackend& self, std::string url, size_t snapshot_count) {
-  auto committing = self.send_with_auth(http::Request::post(std::move(url)).with_body(commit_body(snapshot_count)));
-  auto reply = co_await std::move(committing);
-  if (!reply) co_return fail(std::move(reply.error()));
-  if (!reply->success()) {
-    co_return fail(StorageError::connection("Commit failed with status " + reply->status_line() + ": " +
-                                            reply->text_or_empty()));
-  }
-  if (reply->body_error) {
-    co_return fail(StorageError::serialization("Failed to parse commit response: " + reply->body_error->text()));
-  }
-  auto parsed = read_commit_response(reply->body);
-  if (!parsed) co_return fail(StorageError::serialization("Failed to parse commit response: " + parsed.error().display()));
-  co_return std::move(parsed->id);
 }
 
 }  // namespace
@@ -147,22 +125,19 @@ Result<void, ArgumentError> LakeFSBackend::check_config(const LakeFSConfig& conf
   return refuse_nul("branch", config.branch);
 }
 
+LakeFSBackend::LakeFSBackend(std::string endpoint, LakeFSRest rest)
+    : endpoint_(std::move(endpoint)), rest_(std::move(rest)), pending_(std::make_shared<PendingSnapshots>()) {}
+
 StorageResult<LakeFSBackend> LakeFSBackend::create(LakeFSConfig config, UnixClock clock) {
   if (auto checked = check_config(config); !checked) return fail(StorageError::connection(checked.error().display()));
-  LakeFSBackend backend;
-  backend.endpoint_ = server_root(std::move(config.endpoint));
+  std::string endpoint = server_root(std::move(config.endpoint));
   const LakeFSAuth auth =
       config.auth ? std::move(*config.auth) : LakeFSAuth{LakeFSAuth::Basic{config.access_key, config.secret_key}};
-  auto provider = make_auth_provider(auth, backend.endpoint_, std::move(clock));
+  auto provider = make_auth_provider(auth, endpoint, std::move(clock));
   if (!provider) return fail(std::move(provider.error()));
-  auto client = http::Client::create({std::chrono::seconds(30), {{"Content-Type", "application/json"}}});
-  if (!client) return fail(StorageError::connection("Failed to create HTTP client: " + client.error().text()));
-  backend.repository_url_ = backend.endpoint_ + "/api/v1/repositories/" + http::path_segment(config.repository);
-  backend.branch_segment_ = http::path_segment(config.branch);
-  backend.client_ = std::make_shared<const http::Client>(std::move(*client));
-  backend.auth_ = std::move(*provider);
-  backend.pending_ = std::make_shared<PendingSnapshots>();
-  return backend;
+  auto rest = LakeFSRest::create(endpoint, config.repository, config.branch, std::move(*provider));
+  if (!rest) return fail(std::move(rest.error()));
+  return LakeFSBackend(std::move(endpoint), std::move(*rest));
 }
 
 StorageTask<std::string> LakeFSBackend::save(const Snapshot& snapshot) const {
@@ -170,35 +145,35 @@ StorageTask<std::string> LakeFSBackend::save(const Snapshot& snapshot) const {
 }
 
 StorageTask<std::string> LakeFSBackend::save_decision(const DecisionSnapshot& decision) const {
-  return secrets_masked(auth_, upload_decision(*this, decision.metadata.snapshot_id.to_string(),
+  return secrets_masked(rest_.auth(), upload_decision(rest_, decision.metadata.snapshot_id.to_string(),
                                                records::decision_snapshot_to_json(decision)));
 }
 
 StorageTask<Snapshot> LakeFSBackend::load(std::string snapshot_id) const {
-  return secrets_masked(auth_, download_record<Snapshot>(*this, snapshot_path(snapshot_id), records::snapshot_from_json));
+  return secrets_masked(rest_.auth(), download_record<Snapshot>(rest_, snapshot_path(snapshot_id), records::snapshot_from_json));
 }
 
 StorageTask<DecisionSnapshot> LakeFSBackend::load_decision(std::string decision_id) const {
-  return secrets_masked(auth_, download_record<DecisionSnapshot>(*this, decision_path(decision_id),
+  return secrets_masked(rest_.auth(), download_record<DecisionSnapshot>(rest_, decision_path(decision_id),
                                                                  records::decision_snapshot_from_json));
 }
 
 StorageTask<bool> LakeFSBackend::delete_(std::string snapshot_id) const {
-  return secrets_masked(auth_, delete_snapshot(*this, snapshot_path(snapshot_id)));
+  return secrets_masked(rest_.auth(), delete_snapshot(rest_, snapshot_path(snapshot_id)));
 }
 
-StorageTask<FlushResult> LakeFSBackend::flush() const { return secrets_masked(auth_, flush_queue(*this)); }
+StorageTask<FlushResult> LakeFSBackend::flush() const { return secrets_masked(rest_.auth(), flush_queue(*this)); }
 
 StorageTask<FlushResult> LakeFSBackend::flush_queue(LakeFSBackend self) {
   std::deque<QueuedSnapshot> taken = self.pending_->take_all();
   if (taken.empty()) co_return FlushResult{};
   const uint64_t snapshot_count = taken.size();
   uint64_t bytes_written = 0;
-  auto uploading = upload_all(self, taken, bytes_written);
+  auto uploading = upload_all(self.rest_, taken, bytes_written);
   auto outcome = co_await std::move(uploading);
   std::string commit_id;
   if (outcome) {
-    auto committing = commit(self, self.branch_url("/commits"), taken.size());
+    auto committing = self.rest_.commit(taken.size());
     auto committed = co_await std::move(committing);
     if (committed) commit_id = std::move(*committed);
     else outcome = fail(std::move(committed.error()));
@@ -212,10 +187,10 @@ StorageTask<FlushResult> LakeFSBackend::flush_queue(LakeFSBackend self) {
   co_return FlushResult{std::move(commit_id), snapshot_count, bytes_written};
 }
 
-StorageTask<bool> LakeFSBackend::health_check() const { return secrets_masked(auth_, check_repository(*this)); }
+StorageTask<bool> LakeFSBackend::health_check() const { return secrets_masked(rest_.auth(), check_repository(*this)); }
 
 StorageTask<bool> LakeFSBackend::check_repository(LakeFSBackend self) {
-  auto sending = self.send_with_auth(http::Request::get(self.repository_url_));
+  auto sending = self.rest_.get_repository();
   auto reply = co_await std::move(sending);
   if (!reply) co_return fail(StorageError::connection("Health check failed: " + reply.error().display()));
   co_return reply->success();

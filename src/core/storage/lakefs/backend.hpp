@@ -14,10 +14,9 @@
 #include <mutex>
 #include <string>
 
-#include "http/client.hpp"
 #include "storage/lakefs/auth.hpp"
 #include "storage/lakefs/config.hpp"
-#include "storage/lakefs/replies.hpp"
+#include "storage/lakefs/rest.hpp"
 #include "storage/storage_backend.hpp"
 #include "util/argument_check.hpp"
 
@@ -60,7 +59,7 @@ class LakeFSBackend final : public StorageBackend {
   // The server root: trailing "/" removed, and "/api/v1" too, as lakeFS's own
   // tools write an endpoint.
   const std::string& endpoint() const { return endpoint_; }
-  const LakeFSAuthProvider& auth() const { return *auth_; }
+  const LakeFSAuthProvider& auth() const { return *rest_.auth(); }
   size_t pending_count() const { return pending_->size(); }
 
   StorageTask<std::string> save(const records::Snapshot& snapshot) const override;
@@ -75,21 +74,13 @@ class LakeFSBackend final : public StorageBackend {
   StorageTask<FlushResult> flush() const override;
   StorageTask<bool> health_check() const override;
 
-  // The REST calls the operations are made of (see rest.cpp). Their
-  // errors are as made; the operations above mask secrets in theirs.
-  StorageTask<http::Response> send_with_auth(http::Request request) const;
-  StorageTask<std::string> download_object(std::string path) const;
-  StorageTask<void> upload_object(std::string path, std::string bytes) const;
-  StorageTask<ObjectStats> get_object_stats(std::string path) const;
-  StorageTask<void> delete_object(std::string path) const;
-  // One page of the snapshot listing, from after `after` (none: the first).
-  StorageTask<ListResponse> list_objects(std::optional<std::string> after) const;
 
  private:
-  LakeFSBackend() = default;
-  // The tasks of flush and health_check own a copy of the backend.
+  LakeFSBackend(std::string endpoint, LakeFSRest rest);
+  // The tasks of flush, health_check and query own a copy of the backend.
   static StorageTask<FlushResult> flush_queue(LakeFSBackend self);
   static StorageTask<bool> check_repository(LakeFSBackend self);
+  static StorageTask<std::vector<records::Snapshot>> run_query(LakeFSBackend self, records::SnapshotQuery query);
   // `operation` with every secret of the authentication method masked in its
   // error: a reply quoted there may echo the Authorization header sent.
   template <class T>
@@ -99,16 +90,8 @@ class LakeFSBackend final : public StorageBackend {
     co_return outcome;
   }
 
-  std::string ref_url(std::string_view tail) const;     // {repository_url_}/refs/{branch}{tail}
-  std::string branch_url(std::string_view tail) const;  // {repository_url_}/branches/{branch}{tail}
-
   std::string endpoint_;
-  // The repository and the branch are one path segment each, escaped, so
-  // that no name ("../other", "re#po", "main?x=1") reaches another resource.
-  std::string repository_url_;  // {endpoint}/api/v1/repositories/{repository}
-  std::string branch_segment_;
-  std::shared_ptr<const http::Client> client_;
-  std::shared_ptr<const LakeFSAuthProvider> auth_;
+  LakeFSRest rest_;
   std::shared_ptr<PendingSnapshots> pending_;
 };
 

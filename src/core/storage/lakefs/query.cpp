@@ -33,14 +33,16 @@ std::optional<std::string> next_page(const ListResponse& page, const std::option
   return page.pagination->next_offset;
 }
 
-StorageTask<std::vector<Snapshot>> run_query(LakeFSBackend self, SnapshotQuery query) {
+}  // namespace
+
+StorageTask<std::vector<Snapshot>> LakeFSBackend::run_query(LakeFSBackend self, SnapshotQuery query) {
   std::vector<Snapshot> result;
   const uint64_t limit = query.limit.value_or(UINT64_MAX);
   const uint64_t offset = query.offset.value_or(0);
   uint64_t skipped = 0;
   std::optional<std::string> after;
   for (;;) {
-    auto listing = self.list_objects(after);
+    auto listing = self.rest_.list_objects(after);
     auto page = co_await std::move(listing);
     if (!page) co_return fail(std::move(page.error()));
     for (const ObjectInfo& entry : page->results) {
@@ -69,10 +71,8 @@ StorageTask<std::vector<Snapshot>> run_query(LakeFSBackend self, SnapshotQuery q
   co_return result;
 }
 
-}  // namespace
-
 StorageTask<std::vector<Snapshot>> LakeFSBackend::query(SnapshotQuery query) const {
-  return secrets_masked(auth_, run_query(*this, std::move(query)));
+  return secrets_masked(rest_.auth(), run_query(*this, std::move(query)));
 }
 
 }  // namespace quillmere::storage

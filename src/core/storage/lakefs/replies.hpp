@@ -1,6 +1,5 @@
 #pragma once
-// The replies of the lakeFS server and of the login and credential services,
-// as the backend and its authentication methods read them. Keys not named
+// The replies of the lakeFS server, as the backend reads them. Keys not named
 // here are skipped; an optional key given as null counts as absent, while a
 // key with a default takes it only when missing (null is refused); each
 // record is also accepted as a JSON array of its fields in this order.
@@ -45,31 +44,7 @@ struct CommitResponse {
   std::string id;
 };
 
-// The reply of the token, OIDC and SAML logins.
-struct LoginResponse {
-  std::string token;
-  std::optional<uint64_t> token_expiration;  // seconds since the Unix epoch
-};
-
-struct StsCredentials {
-  std::string access_key_id;
-  std::string secret_access_key;
-  std::string session_token;
-  std::optional<uint64_t> expiration;
-};
-
-struct IamCredentials {
-  std::string access_key_id;      // also read from "accessKeyId"
-  std::string secret_access_key;  // also read from "secretAccessKey"
-  std::optional<std::string> token;  // "Token", "token" or "SessionToken"
-};
-
 Result<ObjectStats, json::ReadError> read_object_stats(std::string_view text);
 Result<ListResponse, json::ReadError> read_list_response(std::string_view text);
 Result<CommitResponse, json::ReadError> read_commit_response(std::string_view text);
-Result<LoginResponse, json::ReadError> read_login_response(std::string_view text);
-// The STS reply {"Credentials": {...}}, given as its credentials.
-Result<StsCredentials, json::ReadError> read_sts_response(std::string_view text);
-Result<IamCredentials, json::ReadError> read_iam_credentials(std::string_view text);
-
 }  // namespace quillmere::storage

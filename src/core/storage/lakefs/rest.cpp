@@ -1,8 +1,9 @@
-// The REST calls of the lakeFS backend: authenticated requests, object
-// download, staged upload, stat, delete and listing.
+#include "storage/lakefs/rest.hpp"
+
+#include <chrono>
+
 #include "json/reader.hpp"
 #include "json/writer.hpp"
-#include "storage/lakefs/backend.hpp"
 #include "storage/lakefs/presigned_upload.hpp"
 
 namespace quillmere::storage {
@@ -46,16 +47,33 @@ std::string staging_link_body(std::string_view checksum, std::string_view physic
   return body;
 }
 
+std::string commit_body(size_t snapshot_count) {
+  return "{\"message\":\"Quillmere AI flush: " + std::to_string(snapshot_count) +
+         " snapshots\",\"metadata\":{\"source\":\"quillmere-ai\"}}";
+}
+
 }  // namespace
 
-std::string LakeFSBackend::ref_url(std::string_view tail) const {
+StorageResult<LakeFSRest> LakeFSRest::create(const std::string& endpoint, std::string_view repository,
+                                             std::string_view branch, std::shared_ptr<const LakeFSAuthProvider> auth) {
+  auto client = http::Client::create({std::chrono::seconds(30), {{"Content-Type", "application/json"}}});
+  if (!client) return fail(StorageError::connection("Failed to create HTTP client: " + client.error().text()));
+  LakeFSRest rest;
+  rest.repository_url_ = endpoint + "/api/v1/repositories/" + http::path_segment(repository);
+  rest.branch_segment_ = http::path_segment(branch);
+  rest.client_ = std::make_shared<const http::Client>(std::move(*client));
+  rest.auth_ = std::move(auth);
+  return rest;
+}
+
+std::string LakeFSRest::ref_url(std::string_view tail) const {
   return repository_url_ + "/refs/" + branch_segment_ + std::string(tail);
 }
-std::string LakeFSBackend::branch_url(std::string_view tail) const {
+std::string LakeFSRest::branch_url(std::string_view tail) const {
   return repository_url_ + "/branches/" + branch_segment_ + std::string(tail);
 }
 
-StorageTask<http::Response> LakeFSBackend::send_with_auth(http::Request request) const {
+StorageTask<http::Response> LakeFSRest::send_with_auth(http::Request request) const {
   auto authenticating = auth_->authenticate();
   auto header = co_await std::move(authenticating);
   if (!header) co_return fail(std::move(header.error()));
@@ -66,7 +84,7 @@ StorageTask<http::Response> LakeFSBackend::send_with_auth(http::Request request)
   co_return std::move(*reply);
 }
 
-StorageTask<std::string> LakeFSBackend::download_object(std::string path) const {
+StorageTask<std::string> LakeFSRest::download_object(std::string path) const {
   auto sending = send_with_auth(http::Request::get(ref_url("/objects")).with_query("path", path));
   auto reply = co_await std::move(sending);
   if (!reply) co_return fail(std::move(reply.error()));
@@ -76,7 +94,7 @@ StorageTask<std::string> LakeFSBackend::download_object(std::string path) const 
   co_return std::move(reply->body);
 }
 
-StorageTask<void> LakeFSBackend::upload_object(std::string path, std::string bytes) const {
+StorageTask<void> LakeFSRest::upload_object(std::string path, std::string bytes) const {
   auto locating = send_with_auth(
       http::Request::get(branch_url("/staging/backing")).with_query("path", path).with_query("presign", "true"));
   auto location = co_await std::move(locating);
@@ -117,7 +135,7 @@ StorageTask<void> LakeFSBackend::upload_object(std::string path, std::string byt
   co_return Result<void, StorageError>{};
 }
 
-StorageTask<ObjectStats> LakeFSBackend::get_object_stats(std::string path) const {
+StorageTask<ObjectStats> LakeFSRest::get_object_stats(std::string path) const {
   auto sending = send_with_auth(http::Request::get(ref_url("/objects/stat")).with_query("path", path));
   auto reply = co_await std::move(sending);
   if (!reply) co_return fail(std::move(reply.error()));
@@ -126,7 +144,7 @@ StorageTask<ObjectStats> LakeFSBackend::get_object_stats(std::string path) const
   co_return read_reply<ObjectStats>(*reply, "Failed to parse stats response: ", read_object_stats);
 }
 
-StorageTask<void> LakeFSBackend::delete_object(std::string path) const {
+StorageTask<void> LakeFSRest::delete_object(std::string path) const {
   auto sending = send_with_auth(http::Request::delete_(branch_url("/objects")).with_query("path", path));
   auto reply = co_await std::move(sending);
   if (!reply) co_return fail(std::move(reply.error()));
@@ -135,7 +153,7 @@ StorageTask<void> LakeFSBackend::delete_object(std::string path) const {
   co_return Result<void, StorageError>{};
 }
 
-StorageTask<ListResponse> LakeFSBackend::list_objects(std::optional<std::string> after) const {
+StorageTask<ListResponse> LakeFSRest::list_objects(std::optional<std::string> after) const {
   auto request = http::Request::get(ref_url("/objects/ls")).with_query("prefix", "snapshots/");
   if (after) request.with_query("after", std::move(*after));
   auto sending = send_with_auth(std::move(request));
@@ -143,6 +161,26 @@ StorageTask<ListResponse> LakeFSBackend::list_objects(std::optional<std::string>
   if (!reply) co_return fail(std::move(reply.error()));
   if (!reply->success()) co_return fail(status_error("List failed", *reply));
   co_return read_reply<ListResponse>(*reply, "Failed to parse list response: ", read_list_response);
+}
+
+StorageTask<std::string> LakeFSRest::commit(size_t snapshot_count) const {
+  auto committing = send_with_auth(http::Request::post(branch_url("/commits")).with_body(commit_body(snapshot_count)));
+  auto reply = co_await std::move(committing);
+  if (!reply) co_return fail(std::move(reply.error()));
+  if (!reply->success()) {
+    co_return fail(StorageError::connection("Commit failed with status " + reply->status_line() + ": " +
+                                            reply->text_or_empty()));
+  }
+  if (reply->body_error) {
+    co_return fail(StorageError::serialization("Failed to parse commit response: " + reply->body_error->text()));
+  }
+  auto parsed = read_commit_response(reply->body);
+  if (!parsed) co_return fail(StorageError::serialization("Failed to parse commit response: " + parsed.error().display()));
+  co_return std::move(parsed->id);
+}
+
+StorageTask<http::Response> LakeFSRest::get_repository() const {
+  return send_with_auth(http::Request::get(repository_url_));
 }
 
 }  // namespace quillmere::storage
