@@ -11,8 +11,8 @@
 #include <type_traits>
 
 #include "runtime/errors.hpp"
+#include "storage/error.hpp"
 #include "storage/sqlite/statement_cache.hpp"
-#include "util/errors.hpp"
 #include "util/result.hpp"
 
 struct sqlite3;

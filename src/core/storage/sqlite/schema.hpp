@@ -4,7 +4,7 @@
 // database file, where other readers of the file see it.
 #include <string_view>
 
-#include "util/errors.hpp"
+#include "storage/error.hpp"
 #include "util/result.hpp"
 
 struct sqlite3;

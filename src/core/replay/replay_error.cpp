@@ -1,21 +1,8 @@
-#include "util/errors.hpp"
+#include "replay/replay_error.hpp"
 
 #include "util/debug_text.hpp"
 
 namespace quillmere {
-
-std::string StorageError::display() const {
-  switch (kind) {
-    case Kind::NotFound: return "Not found: " + message;
-    case Kind::Connection: return "Connection error: " + message;
-    case Kind::Serialization: return "Serialization error: " + message;
-    case Kind::PermissionDenied: return "Permission denied: " + message;
-    case Kind::QuotaExceeded: return "Quota exceeded";
-    case Kind::InvalidQuery: return "Invalid query: " + message;
-    case Kind::Io: return "IO error: " + message;
-  }
-  return message;
-}
 
 std::string debug_violation_list(const std::vector<PolicyViolation>& violations) {
   std::string out = "[";

@@ -1,28 +1,11 @@
 #pragma once
-// The error kinds of storage and replay, which several layers share (the
-// replay engine reports storage failures). Each is a tagged value with a
-// payload text and a fixed display text per kind; only the Python layer turns
-// them into exceptions.
+// The error of a replay and the broken rules of a replay policy. A tagged
+// value with a payload text (or the violations) and a fixed display text per
+// kind; only the Python layer turns it into an exception.
 #include <string>
 #include <vector>
 
 namespace quillmere {
-
-struct StorageError {
-  enum class Kind { NotFound, Connection, Serialization, PermissionDenied, QuotaExceeded, InvalidQuery, Io };
-  Kind kind;
-  std::string message;  // empty for QuotaExceeded
-
-  static StorageError not_found(std::string m) { return {Kind::NotFound, std::move(m)}; }
-  static StorageError connection(std::string m) { return {Kind::Connection, std::move(m)}; }
-  static StorageError serialization(std::string m) { return {Kind::Serialization, std::move(m)}; }
-  static StorageError permission_denied(std::string m) { return {Kind::PermissionDenied, std::move(m)}; }
-  static StorageError quota_exceeded() { return {Kind::QuotaExceeded, {}}; }
-  static StorageError invalid_query(std::string m) { return {Kind::InvalidQuery, std::move(m)}; }
-  static StorageError io(std::string m) { return {Kind::Io, std::move(m)}; }
-
-  std::string display() const;
-};
 
 // One broken rule of a replay policy.
 struct PolicyViolation {
