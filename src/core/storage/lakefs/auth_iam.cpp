@@ -36,9 +36,7 @@ runtime::Task<std::optional<IamCredentials>> IamAuthProvider::container_credenti
   co_return std::move(*credentials);
 }
 
-// g++ 12 pairs this frame's allocation (asio's aligned_alloc) with the
-// frame class's own operator delete, which frees it correctly, and warns of
-// a mismatch that is not there.
+// A warning of g++ 12 that is wrong here: see runtime/task.hpp.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 // The metadata service's session-token protocol. The statuses of its three

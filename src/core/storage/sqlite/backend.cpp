@@ -27,7 +27,7 @@ StorageResult<T> run_here(SqliteConnection& connection, Body& body) {
 
 // A blocking form of an operation run on a blocking thread. The job owns
 // what it captured (a copy of the backend shares its connection).
-// (The job is named before the co_await: see runtime/blocking.hpp for the
+// (The job is named before the co_await: see runtime/task.hpp for the
 // g++ 12 faults this avoids.)
 template <class T, class Job>
 StorageTask<T> on_blocking_thread(Job job) {
