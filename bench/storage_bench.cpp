@@ -11,7 +11,7 @@
 
 #include "records/snapshot.hpp"
 #include "runtime/runtime.hpp"
-#include "storage/sqlite_backend.hpp"
+#include "storage/sqlite/backend.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "binding/class_declaration.hpp"
 #include "binding/errors.hpp"
-#include "storage/lakefs_backend.hpp"
-#include "storage/sqlite_backend.hpp"
+#include "storage/lakefs/backend.hpp"
+#include "storage/sqlite/backend.hpp"
 
 namespace quillmere::python {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "util/errors.hpp"
+#include "storage/error.hpp"
 
 namespace quillmere::client {
 

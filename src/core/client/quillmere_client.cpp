@@ -8,8 +8,7 @@
 #include "util/debug_text.hpp"
 #include "util/utf8_decode.hpp"
 
-// g++ 12 miscompiles a co_await inside a condition and one whose operand is a
-// lambda temporary: every co_await here stands alone.
+// Every co_await here stands alone: see runtime/task.hpp.
 
 namespace quillmere::client {
 namespace {

@@ -6,8 +6,7 @@
 #include "json/writer.hpp"
 #include "runtime/sleep.hpp"
 
-// g++ 12 miscompiles a co_await inside a condition and one whose operand is a
-// lambda temporary: every co_await here stands alone.
+// Every co_await here stands alone: see runtime/task.hpp.
 
 namespace quillmere::client {
 

@@ -11,8 +11,8 @@
 #include "json/value.hpp"
 #include "records/parts.hpp"
 #include "records/snapshot.hpp"
+#include "replay/replay_error.hpp"
 #include "runtime/task.hpp"
-#include "util/errors.hpp"
 #include "util/result.hpp"
 
 namespace quillmere::replay {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "records/snapshot.hpp"
-#include "util/errors.hpp"
+#include "replay/replay_error.hpp"
 
 namespace quillmere::replay {
 

@@ -7,7 +7,7 @@
 
 #include "json/value.hpp"
 #include "records/snapshot.hpp"
-#include "util/errors.hpp"
+#include "replay/replay_error.hpp"
 #include "util/result.hpp"
 
 namespace quillmere::replay {

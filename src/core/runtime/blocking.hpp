@@ -19,11 +19,6 @@ namespace detail {
 Task<std::optional<TaskError>> run_on_blocking_pool(MoveOnlyFunction<void()> work);
 }  // namespace detail
 
-// g++ 12 miscompiles two forms of co_await, both avoided here: one inside an
-// if condition (the coroutine's parameters read back as garbage), and one
-// whose operand takes a lambda temporary (its captures are destroyed twice).
-// So every co_await stands alone, and lambdas are named before.
-//
 // Must be awaited from a task running on a Runtime. `fn` is moved into the
 // awaiting task's frame and called once: on the thread driving the task when
 // that is a thread inside block_on (which has nothing else to do), else on a

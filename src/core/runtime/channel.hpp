@@ -174,7 +174,7 @@ class Sender {
 
  private:
   // The task holds the state, not the Sender, so the Sender may go first.
-  // (g++ 12: lambdas are named before a co_await, see runtime/blocking.hpp.)
+  // (g++ 12: lambdas are named before a co_await, see runtime/task.hpp.)
   static Task<Result<void, T>> send_on(std::shared_ptr<detail::ChannelState<T>> state, T value) {
     for (;;) {
       bool receiver_gone = false;

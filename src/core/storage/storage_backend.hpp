@@ -16,7 +16,7 @@
 #include "records/snapshot.hpp"
 #include "records/snapshot_query.hpp"
 #include "runtime/task.hpp"
-#include "util/errors.hpp"
+#include "storage/error.hpp"
 #include "util/result.hpp"
 
 namespace quillmere::storage {

@@ -14,7 +14,7 @@
 #include "replay/replay_engine.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/sleep.hpp"
-#include "storage/sqlite_backend.hpp"
+#include "storage/sqlite/backend.hpp"
 
 namespace quillmere::replay::testing {
 

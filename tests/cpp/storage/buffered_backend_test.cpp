@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "storage/sqlite_backend.hpp"
+#include "storage/sqlite/backend.hpp"
 #include "storage_fixture.hpp"
 
 namespace quillmere::storage {

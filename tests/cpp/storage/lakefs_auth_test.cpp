@@ -1,6 +1,6 @@
 // The authentication methods of the lakeFS backend against the loopback
 // lakeFS test server, which also plays the login and credential services.
-#include "storage/lakefs_auth.hpp"
+#include "storage/lakefs/auth.hpp"
 
 #include <gtest/gtest.h>
 

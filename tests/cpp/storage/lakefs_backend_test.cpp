@@ -1,5 +1,5 @@
 // The lakeFS backend against the loopback lakeFS test server.
-#include "storage/lakefs_backend.hpp"
+#include "storage/lakefs/backend.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "../support/server_process.hpp"
 #include "json/reader.hpp"
 #include "json/writer.hpp"
-#include "storage/lakefs_backend.hpp"
+#include "storage/lakefs/backend.hpp"
 #include "storage_fixture.hpp"
 
 namespace quillmere::storage::testing {

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "lakefs_fixture.hpp"
-#include "storage/lakefs_auth.hpp"
+#include "storage/lakefs/auth.hpp"
 
 namespace quillmere::storage {
 namespace {

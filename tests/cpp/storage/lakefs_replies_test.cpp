@@ -1,5 +1,6 @@
 // The reply records of the lakeFS server and its login services.
-#include "storage/lakefs_replies.hpp"
+#include "storage/lakefs/auth_replies.hpp"
+#include "storage/lakefs/replies.hpp"
 
 #include <gtest/gtest.h>
 

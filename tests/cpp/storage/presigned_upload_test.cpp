@@ -1,4 +1,4 @@
-#include "storage/presigned_upload.hpp"
+#include "storage/lakefs/presigned_upload.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "storage/sqlite_backend.hpp"
+#include "storage/sqlite/backend.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "records/json_form.hpp"
-#include "storage/sqlite_schema.hpp"
+#include "storage/sqlite/schema.hpp"
 #include "storage_fixture.hpp"
 
 namespace quillmere::storage {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/blocking.hpp"
-#include "storage/sqlite_backend.hpp"
+#include "storage/sqlite/backend.hpp"
 #include "storage_fixture.hpp"
 
 namespace quillmere::storage {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "storage/sqlite_backend.hpp"
+#include "storage/sqlite/backend.hpp"
 #include "storage_fixture.hpp"
 
 namespace quillmere::storage {

@@ -1,4 +1,4 @@
-#include "storage/statement_cache.hpp"
+#include "storage/sqlite/statement_cache.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/sqlite_schema.hpp"
+#include "storage/sqlite/schema.hpp"
 
 namespace quillmere::storage {
 namespace {
