@@ -16,8 +16,7 @@
 #include <asio/detached.hpp>
 #include <asio/this_coro.hpp>
 
-// g++ 12 miscompiles a co_await inside a condition and one whose operand is a
-// lambda temporary: every co_await here stands alone.
+// Every co_await here stands alone (the g++ 12 faults in runtime/task.hpp).
 
 namespace quillmere::replay {
 namespace {
@@ -76,9 +75,7 @@ runtime::Task<void> replay_one(ReplayTask<ReplayResult> replay, runtime::Semapho
   slot.fill(std::move(outcome));
 }
 
-// g++ 12 pairs this frame's allocation (asio's aligned_alloc) with the
-// frame class's own operator delete, which frees it correctly, and warns of
-// a mismatch that is not there.
+// The -Wmismatched-new-delete that g++ 12 gives here is false (runtime/task.hpp).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 runtime::Task<std::vector<ReplayOutcome>> batch_on(ReplayEngine engine, std::vector<std::string> snapshot_ids,

@@ -6,8 +6,7 @@
 #include "runtime/runtime.hpp"
 #include "runtime/sleep.hpp"
 
-// g++ 12 miscompiles a co_await inside a condition and one whose operand is a
-// lambda temporary: every co_await here stands alone.
+// Every co_await here stands alone (the g++ 12 faults in runtime/task.hpp).
 
 namespace quillmere::replay {
 namespace {
@@ -41,9 +40,7 @@ ReplayTask<ReplayResult> execute_again(std::shared_ptr<const ReplayExecutor> exe
   co_return result;
 }
 
-// g++ 12 pairs this frame's allocation (asio's aligned_alloc) with the
-// frame class's own operator delete, which frees it correctly, and warns of
-// a mismatch that is not there.
+// The -Wmismatched-new-delete that g++ 12 gives here is false (runtime/task.hpp).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 ReplayTask<ReplayResult> replay_on(std::shared_ptr<const DecisionSource> storage,

@@ -7,8 +7,7 @@
 namespace quillmere::storage {
 namespace {
 
-// g++ 12 miscompiles a co_await inside a condition and one whose operand is a
-// lambda temporary: every co_await here stands alone.
+// Every co_await here stands alone (the g++ 12 faults in runtime/task.hpp).
 runtime::Task<StorageResult<std::string>> store(const StorageBackend& inner, BufferedMessage& message) {
   if (auto* decision = std::get_if<records::DecisionSnapshot>(&message.record)) {
     auto saved = co_await inner.save_decision(*decision);

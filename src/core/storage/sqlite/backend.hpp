@@ -3,12 +3,12 @@
 // table per snapshot (and per decision saved on its own), holding the
 // record's whole JSON form.
 //
-// Opening runs on the calling thread. Every operation runs its statements on
-// the runtime's blocking pool, holding the connection lock for the whole
+// Opening runs on the calling thread. Every operation runs its statements as
+// blocking work (run_blocking), holding the connection lock for the whole
 // sequence, so the worker threads never wait on SQLite. Each also has a
-// blocking form that runs it on the calling thread, for callers that would
-// only wait for the task (every call from Python): same statements, results
-// and error texts, without a task's frames and hand-offs.
+// blocking form, called directly by a thread that would only wait for the
+// task (every call from Python; the table in runtime/runtime.hpp): same
+// statements, results and error texts, without a task's frames.
 //
 // A SqliteBackend is only a handle on its connection holder: copies share the
 // connection, its lock and its rows (an in-memory database included).
