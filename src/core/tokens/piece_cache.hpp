@@ -9,8 +9,31 @@
 #include <type_traits>
 #include <utility>
 
+#include "tokens/hot_pieces.hpp"
 
 namespace quillmere::tokens {
+
+// a[0, n) == b[0, n), in words that overlap rather than byte by byte, and
+// inline: a call of memcmp cost more than the short compare itself.
+inline bool same_bytes(const unsigned char* a, const unsigned char* b, std::size_t n) {
+  const auto word = [](const unsigned char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  };
+  const auto half = [](const unsigned char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  };
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      if (word(a + i) != word(b + i)) return false;
+    return word(a + n - 8) == word(b + n - 8);
+  }
+  if (n >= 4) return half(a) == half(b) && half(a + n - 4) == half(b + n - 4);
+  return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
 
 // Two-way set associative: a piece has two places, in one cache line, chosen
 // by its hash; the one used less recently gives way to a new piece. Holds
@@ -31,6 +54,7 @@ class PieceCacheOf {
     }
     return 0;
   }
+  void prefetch(std::size_t hash) const { __builtin_prefetch(set_of(hash)); }
   void store(std::uint32_t table_id, std::size_t hash, const unsigned char* p, std::size_t len, std::size_t count) {
     Entry* set = set_of(hash);
     set[1] = set[0];
@@ -49,18 +73,20 @@ class PieceCacheOf {
     unsigned char bytes[kMaxPiece];
 
     bool holds(std::uint32_t id, const unsigned char* p, std::size_t n) const {
-      return table_id == id && len == n && std::memcmp(bytes, p, n) == 0;
+      return table_id == id && len == n && same_bytes(bytes, p, n);
     }
   };
   static_assert(sizeof(Entry) == EntryBytes && std::is_trivial_v<Entry>);
   Entry* set_of(std::size_t hash) { return &entries_[(hash & (Entries / 2 - 1)) * 2]; }
+  const Entry* set_of(std::size_t hash) const { return &entries_[(hash & (Entries / 2 - 1)) * 2]; }
 
   alignas(64) Entry entries_[Entries];
 };
 
-// The calling thread's caches: one for the many short pieces, a smaller one
-// for long pieces, which cost the most to merge.
+// The calling thread's caches: the hot pieces, one for the many short pieces,
+// a smaller one for long pieces, which cost the most to merge.
 struct PieceCaches {
+  HotPieces hot;                         // 64 KiB
   PieceCacheOf<32, 65536> short_pieces;  // 2 MiB
   PieceCacheOf<128, 1024> long_pieces;   // 128 KiB
 
