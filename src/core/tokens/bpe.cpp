@@ -14,6 +14,22 @@ std::size_t bpe_token_count(const RankTable& ranks, const unsigned char* piece, 
   return bpe_count_by_buckets(ranks, piece, len);
 }
 
+namespace {
+
+struct LowestPair {
+  std::size_t index;
+  std::uint32_t rank;  // kNoRank when no pair is a token
+};
+// The lowest of rank[0, n), the leftmost on a tie. As one key of rank above
+// index, so that the loop has no branch to mispredict.
+LowestPair lowest_pair(const std::uint32_t* rank, std::size_t n) {
+  std::uint64_t lowest = std::uint64_t{kNoRank} << 32;
+  for (std::size_t i = 0; i < n; ++i) lowest = std::min(lowest, std::uint64_t{rank[i]} << 32 | i);
+  return {static_cast<std::size_t>(lowest & 0xFFFFFFFF), static_cast<std::uint32_t>(lowest >> 32)};
+}
+
+}  // namespace
+
 std::size_t bpe_count_by_scan(const RankTable& ranks, const unsigned char* piece, std::size_t len) {
   if (len < 2) return len;
   // Parts are [start[i], start[i + 1]); rank[i] is the rank of parts i and
@@ -34,14 +50,7 @@ std::size_t bpe_count_by_scan(const RankTable& ranks, const unsigned char* piece
   rank[len - 1] = kNoRank;
 
   for (;;) {
-    std::size_t best = 0;
-    std::uint32_t best_rank = kNoRank;
-    for (std::size_t i = 0; i + 1 < parts; ++i) {
-      if (rank[i] < best_rank) {
-        best_rank = rank[i];
-        best = i;
-      }
-    }
+    const auto [best, best_rank] = lowest_pair(rank, parts - 1);
     if (best_rank == kNoRank) return parts;
     // Drop the boundary between parts best and best + 1.
     for (std::size_t i = best + 1; i < parts; ++i) start[i] = start[i + 1];
@@ -59,6 +68,78 @@ std::size_t bpe_count_by_scan(const RankTable& ranks, const unsigned char* piece
     if (left) ranks.prefetch(left_probe);
     rank[best] = right ? ranks.find(right_probe, piece + start[best], right_len) : kNoRank;
     if (left) rank[best - 1] = ranks.find(left_probe, piece + start[best - 1], left_len);
+  }
+}
+
+void bpe_count_side_by_side(const RankTable& ranks, const unsigned char* const* pieces, const std::size_t* lens,
+                            std::size_t n, std::size_t* counts) {
+  // Each lane holds one piece's parts as bpe_count_by_scan does, and the
+  // lookups of its last merge, fetched but not yet read.
+  struct Lane {
+    const unsigned char* piece;
+    std::size_t parts;  // 0 once counted
+    std::size_t best;   // the part its last merge grew
+    std::size_t right_len, left_len;
+    RankTable::Probe right_probe, left_probe;
+    bool pending;
+    std::uint32_t start[kLanePieceLimit + 1];
+    std::uint32_t rank[kLanePieceLimit];
+  };
+  Lane lanes[kLanes];
+  std::size_t active = 0;
+  for (std::size_t l = 0; l < n; ++l) {
+    Lane& lane = lanes[l];
+    const std::size_t len = lens[l];
+    lane.piece = pieces[l];
+    lane.parts = len;
+    lane.pending = false;
+    if (len < 2) {
+      counts[l] = len;
+      lane.parts = 0;
+      continue;
+    }
+    ++active;
+    for (std::size_t i = 0; i <= len; ++i) lane.start[i] = static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i + 1 < len; ++i) lane.rank[i] = ranks.find(lane.piece + i, 2);
+    lane.rank[len - 1] = kNoRank;
+  }
+  while (active > 0) {
+    for (std::size_t l = 0; l < n; ++l) {
+      Lane& lane = lanes[l];
+      if (lane.parts == 0) continue;
+      std::uint32_t* const start = lane.start;
+      std::uint32_t* const rank = lane.rank;
+      const std::size_t parts = lane.parts;
+      if (lane.pending) {
+        const std::size_t best = lane.best;
+        const bool right = best + 1 < parts;
+        rank[best] = right ? ranks.find(lane.right_probe, lane.piece + start[best], lane.right_len) : kNoRank;
+        if (best > 0) rank[best - 1] = ranks.find(lane.left_probe, lane.piece + start[best - 1], lane.left_len);
+        lane.pending = false;
+      }
+      const auto [best, best_rank] = lowest_pair(rank, parts - 1);
+      if (best_rank == kNoRank) {
+        counts[l] = parts;
+        lane.parts = 0;
+        --active;
+        continue;
+      }
+      for (std::size_t i = best + 1; i < parts; ++i) start[i] = start[i + 1];
+      for (std::size_t i = best + 1; i + 1 < parts; ++i) rank[i] = rank[i + 1];
+      lane.parts = parts - 1;
+      lane.best = best;
+      lane.pending = true;
+      if (best + 1 < lane.parts) {
+        lane.right_len = start[best + 2] - start[best];
+        lane.right_probe = ranks.probe(lane.piece + start[best], lane.right_len);
+        ranks.prefetch(lane.right_probe);
+      }
+      if (best > 0) {
+        lane.left_len = start[best + 1] - start[best - 1];
+        lane.left_probe = ranks.probe(lane.piece + start[best - 1], lane.left_len);
+        ranks.prefetch(lane.left_probe);
+      }
+    }
   }
 }
 

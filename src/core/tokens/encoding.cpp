@@ -7,22 +7,14 @@ namespace quillmere::tokens {
 
 namespace {
 
-template <class Cache, class Piece>
-std::size_t cached_count(Cache& cache, const RankTable& ranks, const Piece& piece) {
-  std::size_t count = cache.find(ranks.id(), piece.probe.slot, piece.start, piece.len);
-  if (count == 0) {
-    count = bpe_token_count(ranks, piece.start, piece.len);
-    cache.store(ranks.id(), piece.probe.slot, piece.start, piece.len, count);
-  }
-  return count;
-}
-
 // Each piece is settled by the first of these that knows it: a piece of one
 // byte is one token; the hot pieces; the rank table (a whole token); the
 // piece caches; else merging. The rank table and the piece cache are larger
 // than the processor's caches, so each lookup would wait for memory: pieces
 // go through them a batch at a time, every slot of a batch fetched before
-// the first is read, so that those waits overlap.
+// the first is read, so that those waits overlap. For the same reason short
+// pieces that must be merged wait until kLanes of them can be merged side by
+// side (the total does not depend on the order).
 template <SplitPattern P>
 std::size_t count_segment(const RankTable& ranks, const unsigned char* begin, const unsigned char* end) {
   constexpr std::size_t kBatch = 16;
@@ -32,16 +24,46 @@ std::size_t count_segment(const RankTable& ranks, const unsigned char* begin, co
     RankTable::Probe probe;
     HotPieces::Key hot;
   };
+  static_assert(PieceCaches::kShortPieceMax <= kLanePieceLimit);
   Piece batch[kBatch];
   std::size_t unknown[kBatch];  // of the batch, the pieces that are not tokens
+  Piece to_merge[kLanes];
+  std::size_t waiting = 0;
   PieceCaches& caches = PieceCaches::for_this_thread();
   const std::uint32_t table = ranks.id();
   std::size_t tokens = 0;
-  Splitter splitter(begin, end);
-  const unsigned char* start = begin;
+
   const auto remember = [&](const Piece& piece, std::size_t count) {
     if (piece.len <= HotPieces::kMaxPiece) caches.hot.store(table, piece.hot, piece.len, count);
   };
+  const auto merge_waiting = [&] {
+    const unsigned char* starts[kLanes];
+    std::size_t lens[kLanes], counts[kLanes];
+    for (std::size_t i = 0; i < waiting; ++i) {
+      starts[i] = to_merge[i].start;
+      lens[i] = to_merge[i].len;
+    }
+    bpe_count_side_by_side(ranks, starts, lens, waiting, counts);
+    for (std::size_t i = 0; i < waiting; ++i) {
+      const Piece& piece = to_merge[i];
+      caches.short_pieces.store(table, piece.probe.slot, piece.start, piece.len, counts[i]);
+      remember(piece, counts[i]);
+      tokens += counts[i];
+    }
+    waiting = 0;
+  };
+  const auto long_count = [&](const Piece& piece) {
+    if (piece.len > caches.long_pieces.kMaxPiece) return bpe_token_count(ranks, piece.start, piece.len);
+    std::size_t count = caches.long_pieces.find(table, piece.probe.slot, piece.start, piece.len);
+    if (count == 0) {
+      count = bpe_token_count(ranks, piece.start, piece.len);
+      caches.long_pieces.store(table, piece.probe.slot, piece.start, piece.len, count);
+    }
+    return count;
+  };
+
+  Splitter splitter(begin, end);
+  const unsigned char* start = begin;
   while (!splitter.done()) {
     std::size_t n = 0;
     while (n < kBatch && !splitter.done()) {
@@ -75,23 +97,27 @@ std::size_t count_segment(const RankTable& ranks, const unsigned char* begin, co
       } else if (piece.len == 2) {
         tokens += 2;  // two single bytes, each a token
         remember(piece, 2);
-      } else if (piece.len <= caches.short_pieces.kMaxPiece) {
-        caches.short_pieces.prefetch(piece.probe.slot);
-        unknown[unknowns++] = i;
       } else {
+        if (piece.len <= caches.short_pieces.kMaxPiece) caches.short_pieces.prefetch(piece.probe.slot);
         unknown[unknowns++] = i;
       }
     }
     for (std::size_t u = 0; u < unknowns; ++u) {
       const Piece& piece = batch[unknown[u]];
-      std::size_t count;
-      if (piece.len <= caches.short_pieces.kMaxPiece) count = cached_count(caches.short_pieces, ranks, piece);
-      else if (piece.len <= caches.long_pieces.kMaxPiece) count = cached_count(caches.long_pieces, ranks, piece);
-      else count = bpe_token_count(ranks, piece.start, piece.len);
-      tokens += count;
-      remember(piece, count);
+      if (piece.len > caches.short_pieces.kMaxPiece) {
+        const std::size_t count = long_count(piece);
+        tokens += count;
+        remember(piece, count);
+      } else if (const std::size_t count = caches.short_pieces.find(table, piece.probe.slot, piece.start, piece.len)) {
+        tokens += count;
+        remember(piece, count);
+      } else {
+        to_merge[waiting++] = piece;
+        if (waiting == kLanes) merge_waiting();
+      }
     }
   }
+  if (waiting > 0) merge_waiting();
   return tokens;
 }
 

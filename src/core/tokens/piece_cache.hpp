@@ -86,6 +86,7 @@ class PieceCacheOf {
 // The calling thread's caches: the hot pieces, one for the many short pieces,
 // a smaller one for long pieces, which cost the most to merge.
 struct PieceCaches {
+  static constexpr std::size_t kShortPieceMax = PieceCacheOf<32, 65536>::kMaxPiece;
   HotPieces hot;                         // 64 KiB
   PieceCacheOf<32, 65536> short_pieces;  // 2 MiB
   PieceCacheOf<128, 1024> long_pieces;   // 128 KiB
