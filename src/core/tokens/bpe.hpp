@@ -21,15 +21,6 @@ inline constexpr std::size_t kBucketPieceMin = 16384;
 // caller's). Chooses the method by length.
 std::size_t bpe_token_count(const RankTable& ranks, const unsigned char* piece, std::size_t len);
 
-// Up to kLanes pieces of at most kLanePieceLimit bytes each, merged side by
-// side by the scan's rule: every step of a merge ends in lookups that wait
-// for memory, and taking the pieces in turn overlaps those waits. counts[i]
-// gets the count of pieces[i], lens[i] bytes long.
-inline constexpr std::size_t kLanes = 8;
-inline constexpr std::size_t kLanePieceLimit = 32;
-void bpe_count_side_by_side(const RankTable& ranks, const unsigned char* const* pieces, const std::size_t* lens,
-                            std::size_t n, std::size_t* counts);
-
 // The methods, exposed so that tests can check they agree. The bucket method
 // (bpe_buckets.cpp) sets up arrays as large as the rank table, so it pays
 // only on long pieces.

@@ -12,9 +12,7 @@ namespace {
 // piece caches; else merging. The rank table and the piece cache are larger
 // than the processor's caches, so each lookup would wait for memory: pieces
 // go through them a batch at a time, every slot of a batch fetched before
-// the first is read, so that those waits overlap. For the same reason short
-// pieces that must be merged wait until kLanes of them can be merged side by
-// side (the total does not depend on the order).
+// the first is read, so that those waits overlap.
 template <SplitPattern P>
 std::size_t count_segment(const RankTable& ranks, const unsigned char* begin, const unsigned char* end) {
   constexpr std::size_t kBatch = 16;
@@ -24,11 +22,8 @@ std::size_t count_segment(const RankTable& ranks, const unsigned char* begin, co
     RankTable::Probe probe;
     HotPieces::Key hot;
   };
-  static_assert(PieceCaches::kShortPieceMax <= kLanePieceLimit);
   Piece batch[kBatch];
   std::size_t unknown[kBatch];  // of the batch, the pieces that are not tokens
-  Piece to_merge[kLanes];
-  std::size_t waiting = 0;
   PieceCaches& caches = PieceCaches::for_this_thread();
   const std::uint32_t table = ranks.id();
   std::size_t tokens = 0;
@@ -36,28 +31,11 @@ std::size_t count_segment(const RankTable& ranks, const unsigned char* begin, co
   const auto remember = [&](const Piece& piece, std::size_t count) {
     if (piece.len <= HotPieces::kMaxPiece) caches.hot.store(table, piece.hot, piece.len, count);
   };
-  const auto merge_waiting = [&] {
-    const unsigned char* starts[kLanes];
-    std::size_t lens[kLanes], counts[kLanes];
-    for (std::size_t i = 0; i < waiting; ++i) {
-      starts[i] = to_merge[i].start;
-      lens[i] = to_merge[i].len;
-    }
-    bpe_count_side_by_side(ranks, starts, lens, waiting, counts);
-    for (std::size_t i = 0; i < waiting; ++i) {
-      const Piece& piece = to_merge[i];
-      caches.short_pieces.store(table, piece.probe.slot, piece.start, piece.len, counts[i]);
-      remember(piece, counts[i]);
-      tokens += counts[i];
-    }
-    waiting = 0;
-  };
-  const auto long_count = [&](const Piece& piece) {
-    if (piece.len > caches.long_pieces.kMaxPiece) return bpe_token_count(ranks, piece.start, piece.len);
-    std::size_t count = caches.long_pieces.find(table, piece.probe.slot, piece.start, piece.len);
+  const auto cached_count = [&](auto& cache, const Piece& piece) {
+    std::size_t count = cache.find(table, piece.probe.slot, piece.start, piece.len);
     if (count == 0) {
       count = bpe_token_count(ranks, piece.start, piece.len);
-      caches.long_pieces.store(table, piece.probe.slot, piece.start, piece.len, count);
+      cache.store(table, piece.probe.slot, piece.start, piece.len, count);
     }
     return count;
   };
@@ -104,20 +82,14 @@ std::size_t count_segment(const RankTable& ranks, const unsigned char* begin, co
     }
     for (std::size_t u = 0; u < unknowns; ++u) {
       const Piece& piece = batch[unknown[u]];
-      if (piece.len > caches.short_pieces.kMaxPiece) {
-        const std::size_t count = long_count(piece);
-        tokens += count;
-        remember(piece, count);
-      } else if (const std::size_t count = caches.short_pieces.find(table, piece.probe.slot, piece.start, piece.len)) {
-        tokens += count;
-        remember(piece, count);
-      } else {
-        to_merge[waiting++] = piece;
-        if (waiting == kLanes) merge_waiting();
-      }
+      std::size_t count;
+      if (piece.len <= caches.short_pieces.kMaxPiece) count = cached_count(caches.short_pieces, piece);
+      else if (piece.len <= caches.long_pieces.kMaxPiece) count = cached_count(caches.long_pieces, piece);
+      else count = bpe_token_count(ranks, piece.start, piece.len);
+      tokens += count;
+      remember(piece, count);
     }
   }
-  if (waiting > 0) merge_waiting();
   return tokens;
 }
 

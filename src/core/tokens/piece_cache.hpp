@@ -10,30 +10,9 @@
 #include <utility>
 
 #include "tokens/hot_pieces.hpp"
+#include "tokens/short_bytes.hpp"
 
 namespace quillmere::tokens {
-
-// a[0, n) == b[0, n), in words that overlap rather than byte by byte, and
-// inline: a call of memcmp cost more than the short compare itself.
-inline bool same_bytes(const unsigned char* a, const unsigned char* b, std::size_t n) {
-  const auto word = [](const unsigned char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-  };
-  const auto half = [](const unsigned char* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-  };
-  if (n >= 8) {
-    for (std::size_t i = 0; i + 8 < n; i += 8)
-      if (word(a + i) != word(b + i)) return false;
-    return word(a + n - 8) == word(b + n - 8);
-  }
-  if (n >= 4) return half(a) == half(b) && half(a + n - 4) == half(b + n - 4);
-  return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
-}
 
 // Two-way set associative: a piece has two places, in one cache line, chosen
 // by its hash; the one used less recently gives way to a new piece. Holds
@@ -61,7 +40,7 @@ class PieceCacheOf {
     set[0].table_id = table_id;
     set[0].len = static_cast<std::uint8_t>(len);
     set[0].count = static_cast<std::uint8_t>(count);  // never more than len
-    std::memcpy(set[0].bytes, p, len);
+    copy_bytes(set[0].bytes, p, len);
   }
 
  private:
@@ -86,7 +65,6 @@ class PieceCacheOf {
 // The calling thread's caches: the hot pieces, one for the many short pieces,
 // a smaller one for long pieces, which cost the most to merge.
 struct PieceCaches {
-  static constexpr std::size_t kShortPieceMax = PieceCacheOf<32, 65536>::kMaxPiece;
   HotPieces hot;                         // 64 KiB
   PieceCacheOf<32, 65536> short_pieces;  // 2 MiB
   PieceCacheOf<128, 1024> long_pieces;   // 128 KiB

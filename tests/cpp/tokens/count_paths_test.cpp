@@ -1,6 +1,6 @@
-// Counting a text goes through shortcuts (the hot pieces, the piece caches,
-// merges of several pieces side by side); each must give what merging every
-// piece on its own gives. Seeded, so a failure repeats.
+// Counting a text goes through shortcuts (one-byte pieces, the hot pieces,
+// the piece caches, batched lookups); each must give what merging every piece
+// on its own gives. Seeded, so a failure repeats.
 #include <random>
 #include <string>
 #include <vector>
