@@ -137,7 +137,7 @@ class Splitter {
   const unsigned char* run(const unsigned char* p) const {
     for (;;) {
       if constexpr (std::endian::native == std::endian::little) {
-        for (; end_ - p >= 8; p += 8) {
+        for (; end_ - p >= 8 && *p < 0x80; p += 8) {  // (not at a longer character: CJK text would pay for nothing)
           std::uint64_t word;
           std::memcpy(&word, p, 8);
           if (const std::uint64_t stops = ~ascii_bytes_in<S>(word) & 0x8080808080808080ull) {
