@@ -106,8 +106,9 @@ enum InputClass : std::int64_t {
 const char* const kInputClassNames[] = {"random_lower", "random_letters", "same_letter", "spaces",  "newlines",
                                         "punctuation",  "digits",         "random_bytes", "cjk",    "base64"};
 
-std::string make_input(std::int64_t kind, std::size_t n) {
-  std::mt19937_64 gen(static_cast<std::uint64_t>(kind) * 7919 + 1);
+// variant: another text of the same kind and size for each value.
+std::string make_input(std::int64_t kind, std::size_t n, std::uint64_t variant = 0) {
+  std::mt19937_64 gen(static_cast<std::uint64_t>(kind) * 7919 + 1 + variant * 104729);
   const auto from = [&](std::string_view alphabet) {
     std::string s(n, ' ');
     for (char& c : s) c = alphabet[gen() % alphabet.size()];
@@ -157,6 +158,29 @@ void BM_InputClass(benchmark::State& state) {
 BENCHMARK(BM_InputClass)
     ->Setup(setup)
     ->ArgsProduct({{0, 1}, benchmark::CreateDenseRange(0, kInputClassCount - 1, 1), {1 << 16, 1 << 18, 1 << 20}})
+    ->Unit(benchmark::kMillisecond);
+
+// The same kinds, a new text for every count: BM_InputClass counts one text
+// again, so below the piece cache's size its pieces are found there, which
+// a text of many distinct short pieces (random letters, base64) makes look
+// like growth faster than n log n.
+void BM_InputClassFresh(benchmark::State& state) {
+  const std::int64_t kind = state.range(1);
+  const auto n = static_cast<std::size_t>(state.range(2));
+  const char* model = model_for(state.range(0));
+  std::uint64_t variant = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string text = make_input(kind, n, ++variant);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(count_tokens(text, model).value());
+  }
+  state.SetLabel(std::string(label_for(state.range(0))) + " " + kInputClassNames[kind]);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+BENCHMARK(BM_InputClassFresh)
+    ->Setup(setup)
+    ->ArgsProduct({{0, 1}, {kRandomLower, kRandomLetters, kBase64}, {1 << 16, 1 << 18, 1 << 20}})
     ->Unit(benchmark::kMillisecond);
 
 // The first count of a process, which loads the encoding. Meaningful only as

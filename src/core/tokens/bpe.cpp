@@ -14,6 +14,22 @@ std::size_t bpe_token_count(const RankTable& ranks, const unsigned char* piece, 
   return bpe_count_by_buckets(ranks, piece, len);
 }
 
+namespace {
+
+struct LowestPair {
+  std::size_t index;
+  std::uint32_t rank;  // kNoRank when no pair is a token
+};
+// The lowest of rank[0, n), the leftmost on a tie. As one key of rank above
+// index, so that the loop has no branch to mispredict.
+LowestPair lowest_pair(const std::uint32_t* rank, std::size_t n) {
+  std::uint64_t lowest = std::uint64_t{kNoRank} << 32;
+  for (std::size_t i = 0; i < n; ++i) lowest = std::min(lowest, std::uint64_t{rank[i]} << 32 | i);
+  return {static_cast<std::size_t>(lowest & 0xFFFFFFFF), static_cast<std::uint32_t>(lowest >> 32)};
+}
+
+}  // namespace
+
 std::size_t bpe_count_by_scan(const RankTable& ranks, const unsigned char* piece, std::size_t len) {
   if (len < 2) return len;
   // Parts are [start[i], start[i + 1]); rank[i] is the rank of parts i and
@@ -34,14 +50,7 @@ std::size_t bpe_count_by_scan(const RankTable& ranks, const unsigned char* piece
   rank[len - 1] = kNoRank;
 
   for (;;) {
-    std::size_t best = 0;
-    std::uint32_t best_rank = kNoRank;
-    for (std::size_t i = 0; i + 1 < parts; ++i) {
-      if (rank[i] < best_rank) {
-        best_rank = rank[i];
-        best = i;
-      }
-    }
+    const auto [best, best_rank] = lowest_pair(rank, parts - 1);
     if (best_rank == kNoRank) return parts;
     // Drop the boundary between parts best and best + 1.
     for (std::size_t i = best + 1; i < parts; ++i) start[i] = start[i + 1];

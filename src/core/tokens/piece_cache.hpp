@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "tokens/hot_pieces.hpp"
+#include "tokens/short_bytes.hpp"
 
 namespace quillmere::tokens {
 
@@ -31,13 +33,14 @@ class PieceCacheOf {
     }
     return 0;
   }
+  void prefetch(std::size_t hash) const { __builtin_prefetch(set_of(hash)); }
   void store(std::uint32_t table_id, std::size_t hash, const unsigned char* p, std::size_t len, std::size_t count) {
     Entry* set = set_of(hash);
     set[1] = set[0];
     set[0].table_id = table_id;
     set[0].len = static_cast<std::uint8_t>(len);
     set[0].count = static_cast<std::uint8_t>(count);  // never more than len
-    std::memcpy(set[0].bytes, p, len);
+    copy_bytes(set[0].bytes, p, len);
   }
 
  private:
@@ -49,18 +52,20 @@ class PieceCacheOf {
     unsigned char bytes[kMaxPiece];
 
     bool holds(std::uint32_t id, const unsigned char* p, std::size_t n) const {
-      return table_id == id && len == n && std::memcmp(bytes, p, n) == 0;
+      return table_id == id && len == n && same_bytes(bytes, p, n);
     }
   };
   static_assert(sizeof(Entry) == EntryBytes && std::is_trivial_v<Entry>);
   Entry* set_of(std::size_t hash) { return &entries_[(hash & (Entries / 2 - 1)) * 2]; }
+  const Entry* set_of(std::size_t hash) const { return &entries_[(hash & (Entries / 2 - 1)) * 2]; }
 
   alignas(64) Entry entries_[Entries];
 };
 
-// The calling thread's caches: one for the many short pieces, a smaller one
-// for long pieces, which cost the most to merge.
+// The calling thread's caches: the hot pieces, one for the many short pieces,
+// a smaller one for long pieces, which cost the most to merge.
 struct PieceCaches {
+  HotPieces hot;                         // 64 KiB
   PieceCacheOf<32, 65536> short_pieces;  // 2 MiB
   PieceCacheOf<128, 1024> long_pieces;   // 128 KiB
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tokens/short_bytes.hpp"
 #include "tokens/zeroed_pages.hpp"
 #include "util/result.hpp"
 
@@ -50,7 +51,7 @@ class RankTable {
       if (tag != probe.tag) continue;
       const Slot& slot = slots()[i];
       if (slot.head == probe.head && (slot.where & 0xFF) == len &&
-          (len <= 8 || std::memcmp(bytes() + (slot.where >> 8) + 8, p + 8, len - 8) == 0))
+          (len <= 8 || same_bytes(token_bytes(slot.where) + 8, p + 8, len - 8)))
         return slot.rank;
     }
   }
@@ -111,6 +112,9 @@ class RankTable {
   std::uint32_t id_ = 0;
   Slot* slots() const { return static_cast<Slot*>(slots_.data()); }
   char* bytes() const { return static_cast<char*>(bytes_.data()); }
+  const unsigned char* token_bytes(std::uint32_t where) const {
+    return static_cast<const unsigned char*>(bytes_.data()) + (where >> 8);
+  }
   std::uint8_t* tags() const { return static_cast<std::uint8_t*>(tags_.data()); }
 
   ZeroedPages slots_;  // mask_ + 1 of them

@@ -15,7 +15,9 @@
 //
 // Every alternative set above matches at least one character wherever it is
 // tried, so a piece is never empty and the pieces tile the text.
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -49,6 +51,35 @@ constexpr CharSets sets_of(CharClass c) {
     case CharClass::Other: break;
   }
   return kOther | kPrefix;
+}
+
+// Of eight bytes in a word (the first in the lowest byte), those that are
+// ASCII characters in the sets S, as the high bit of each such byte; S is one
+// of the sets that a run of characters is made of. Word-wide arithmetic: no
+// byte carries into the next, as every byte is taken below 0x80 first.
+template <CharSets S>
+constexpr std::uint64_t ascii_bytes_in(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
+  const std::uint64_t low = word & ~kHigh;
+  // High bit set where lo <= byte <= hi.
+  const auto within = [low](unsigned lo, unsigned hi) {
+    return (low + kOnes * (0x80 - lo)) & ~(low + kOnes * (0x7F - hi));
+  };
+  // The same on the bytes with bit 5 set, which takes A-Z onto a-z.
+  const auto within_folded = [word](unsigned lo, unsigned hi) {
+    const std::uint64_t folded = (word & ~kHigh) | kOnes * 0x20;
+    return (folded + kOnes * (0x80 - lo)) & ~(folded + kOnes * (0x7F - hi));
+  };
+  std::uint64_t in = 0;
+  if constexpr (S == kLetter) in = within_folded('a', 'z');  // only A-Z fold into a-z
+  else if constexpr (S == kUpperish) in = within('A', 'Z');
+  else if constexpr (S == kLowerish) in = within('a', 'z');
+  else if constexpr (S == kNumber) in = within('0', '9');
+  else if constexpr (S == kOther)
+    in = ~(within_folded('a', 'z') | within('0', '9') | within('\t', '\r') | within(' ', ' '));
+  else static_assert(S == kLetter, "no word-wide test for these sets");
+  return in & ~word & kHigh;
 }
 
 class Splitter {
@@ -99,13 +130,26 @@ class Splitter {
     return {kClassSets[static_cast<int>(class_of(table_, d.cp))], d.len};
   }
 
-  // The end of the run of characters in any of the sets, from p.
-  const unsigned char* run(const unsigned char* p, CharSets sets) const {
+  // The end of the run of characters in any of the sets S, from p. ASCII is
+  // tested eight bytes at a time: a run then ends without a mispredicted
+  // branch for each of its bytes.
+  template <CharSets S>
+  const unsigned char* run(const unsigned char* p) const {
     for (;;) {
-      while (p < end_ && (kAsciiSets.sets[*p] & sets)) ++p;
+      if constexpr (std::endian::native == std::endian::little) {
+        for (; end_ - p >= 8 && *p < 0x80; p += 8) {  // (not at a longer character: CJK text would pay for nothing)
+          std::uint64_t word;
+          std::memcpy(&word, p, 8);
+          if (const std::uint64_t stops = ~ascii_bytes_in<S>(word) & 0x8080808080808080ull) {
+            p += std::countr_zero(stops) / 8;
+            break;
+          }
+        }
+      }
+      while (p < end_ && (kAsciiSets.sets[*p] & S)) ++p;
       if (p >= end_ || *p < 0x80) return p;
       const Char c = at(p);
-      if (!(c.sets & sets)) return p;
+      if (!(c.sets & S)) return p;
       p += c.len;
     }
   }
@@ -173,20 +217,20 @@ class Splitter {
         sets = next;
       }
     }
-    if (sets & kLetter) return run(q, kLetter);
-    if (sets & kNumber) return run(q, kNumber);
-    if (sets & kOther) return run(q, kOther);
+    if (sets & kLetter) return run<kLetter>(q);
+    if (sets & kNumber) return run<kNumber>(q);
+    if (sets & kOther) return run<kOther>(q);
     return spaces(p, false);
   }
 
   const unsigned char* cl100k_piece(const unsigned char* p) const {
     if (const std::uint32_t n = contraction(p, true)) return p + n;
     const Char c0 = at(p);
-    if (c0.sets & kLetter) return run(p, kLetter);
-    if ((c0.sets & kPrefix) && (at(p + c0.len).sets & kLetter)) return run(p + c0.len, kLetter);
+    if (c0.sets & kLetter) return run<kLetter>(p);
+    if ((c0.sets & kPrefix) && (at(p + c0.len).sets & kLetter)) return run<kLetter>(p + c0.len);
     if (c0.sets & kNumber) return numbers_upto3(p);
-    if (*p == ' ' && (at(p + 1).sets & kOther)) return newlines(run(p + 1, kOther), false);
-    if (c0.sets & kOther) return newlines(run(p, kOther), false);
+    if (*p == ' ' && (at(p + 1).sets & kOther)) return newlines(run<kOther>(p + 1), false);
+    if (c0.sets & kOther) return newlines(run<kOther>(p), false);
     return spaces(p, true);
   }
 
@@ -208,13 +252,13 @@ class Splitter {
       if (!last_lowerish_inside) return nullptr;
       start = last_lowerish_inside;
     }
-    return with_contraction(run(start, kLowerish));
+    return with_contraction(run<kLowerish>(start));
   }
   // [upperish]+[lowerish]* at p, or nullptr.
   const unsigned char* o200k_upper_word(const unsigned char* p) const {
-    const unsigned char* q = run(p, kUpperish);
+    const unsigned char* q = run<kUpperish>(p);
     if (q == p) return nullptr;
-    return with_contraction(run(q, kLowerish));
+    return with_contraction(run<kLowerish>(q));
   }
 
   const unsigned char* o200k_piece(const unsigned char* p) const {
@@ -232,8 +276,8 @@ class Splitter {
         if (const unsigned char* e = o200k_upper_word(p)) return e;
     }
     if (c0.sets & kNumber) return numbers_upto3(p);
-    if (*p == ' ' && (at(p + 1).sets & kOther)) return newlines(run(p + 1, kOther), true);
-    if (c0.sets & kOther) return newlines(run(p, kOther), true);
+    if (*p == ' ' && (at(p + 1).sets & kOther)) return newlines(run<kOther>(p + 1), true);
+    if (c0.sets & kOther) return newlines(run<kOther>(p), true);
     return spaces(p, true);
   }
 

@@ -61,6 +61,18 @@ std::vector<std::string> random_texts() {
     for (std::size_t k = 0; k < length; ++k) text += alphabet[gen() % alphabet.size()];
     texts.push_back(std::move(text));
   }
+  // Runs of one kind, long enough that the splitter takes them eight bytes
+  // at a time, ending at every offset within a word and on any character.
+  const std::vector<std::string> kinds[] = {{"a", "z", "q"}, {"A", "Z", "M"}, {"0", "9"}, {".", "!", "~", "\x7f", "\x01"},
+                                            {" ", "\t", "\n"}, {"é", "中", "ſ"}, {"É", "ǅ"}, {"\u0301", "\u00a0"}};
+  for (int i = 0; i < 5000; ++i) {
+    std::string text;
+    for (std::size_t r = 1 + gen() % 6; r > 0; --r) {
+      const auto& kind = kinds[gen() % std::size(kinds)];
+      for (std::size_t k = 1 + gen() % 20; k > 0; --k) text += kind[gen() % kind.size()];
+    }
+    texts.push_back(std::move(text));
+  }
   return texts;
 }
 
@@ -98,6 +110,26 @@ TEST_P(SplitAgainstRegex, PiecesMatchThePublishedPattern) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, SplitAgainstRegex, ::testing::Values("r50k_base", "cl100k_base", "o200k_base"));
+
+// The word-wide test of ASCII bytes agrees with the character classes for
+// every byte at every position of the word.
+TEST(Split, WordWideByteTestMatchesTheClasses) {
+  const CharClassTable& table = char_class_table();
+  const auto in = [&](unsigned byte, CharSets sets) {
+    return byte < 0x80 && (sets_of(class_of(table, byte)) & sets) != 0;
+  };
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (unsigned at = 0; at < 8; ++at) {
+      const std::uint64_t word = 0x4141414141414141ull ^ (std::uint64_t{0x41 ^ byte} << (8 * at));  // 'A' elsewhere
+      const auto bit = [&](std::uint64_t mask) { return ((mask >> (8 * at + 7)) & 1) != 0; };
+      EXPECT_EQ(bit(ascii_bytes_in<kLetter>(word)), in(byte, kLetter)) << byte;
+      EXPECT_EQ(bit(ascii_bytes_in<kUpperish>(word)), in(byte, kUpperish)) << byte;
+      EXPECT_EQ(bit(ascii_bytes_in<kLowerish>(word)), in(byte, kLowerish)) << byte;
+      EXPECT_EQ(bit(ascii_bytes_in<kNumber>(word)), in(byte, kNumber)) << byte;
+      EXPECT_EQ(bit(ascii_bytes_in<kOther>(word)), in(byte, kOther)) << byte;
+    }
+  }
+}
 
 // Bytes that are not UTF-8 each stand alone as an Other character: the split
 // still tiles the text and never reads past its end.
