@@ -26,9 +26,4 @@ Result<std::size_t, std::string> count_tokens(std::string_view text, std::option
 Result<std::vector<std::size_t>, std::string> count_tokens_batch(const std::vector<std::string_view>& texts,
                                                                    std::optional<std::string_view> model);
 
-// The folder the encodings' data files are read from. By default the folder
-// "encodings" next to the shared object (or program) that holds this code.
-// An encoding already loaded stays loaded. An empty path restores the default.
-void set_encoding_directory(std::string path);
-
 }  // namespace quillmere::tokens

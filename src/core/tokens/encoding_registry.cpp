@@ -11,7 +11,6 @@
 #include <system_error>
 #include <thread>
 
-#include "tokens/count_tokens.hpp"
 #include "tokens/manifest.hpp"
 #include "tokens/mapped_file.hpp"
 #include "util/sha256.hpp"

@@ -14,8 +14,12 @@ namespace quillmere::tokens {
 // failed load is retried on the next call.
 Result<const Encoding*, std::string> encoding_by_name(std::string_view name);
 
-// The folder currently used for loading (see set_encoding_directory; an
-// empty path there restores the default).
+// The folder the encodings' data files are read from. By default the folder
+// "encodings" next to the shared object (or program) that holds this code.
+// An encoding already loaded stays loaded. An empty path restores the default.
+void set_encoding_directory(std::string path);
+
+// The folder currently used for loading.
 std::string encoding_directory();
 
 // Reads the named encoding from directory afresh, every file included, and

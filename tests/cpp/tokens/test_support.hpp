@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tokens/count_tokens.hpp"
+#include "tokens/encoding_registry.hpp"
 
 namespace quillmere::tokens::testing {
 
