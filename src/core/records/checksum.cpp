@@ -48,4 +48,18 @@ std::string fingerprint(const DecisionSnapshot& decision) {
   return hash_and_release(text);
 }
 
+// The records' own hashing members live here, by the JSON form they hash, so
+// that snapshot.cpp needs neither this file nor the JSON form.
+void DecisionSnapshot::update_checksum() {
+  std::string sum = compute_checksum(*this);
+  if (!sum.empty()) metadata.checksum = std::move(sum);
+}
+
+std::string DecisionSnapshot::fingerprint() const { return records::fingerprint(*this); }
+
+void Snapshot::update_checksum() {
+  std::string sum = compute_checksum(*this);
+  if (!sum.empty()) metadata.checksum = std::move(sum);
+}
+
 }  // namespace quillmere::records

@@ -1,7 +1,5 @@
 #include "records/snapshot.hpp"
 
-#include "records/checksum.hpp"
-
 namespace quillmere::records {
 
 SnapshotMetadata SnapshotMetadata::fresh() {
@@ -95,13 +93,6 @@ DecisionSnapshot& DecisionSnapshot::with_module(std::string module) {
   return *this;
 }
 
-void DecisionSnapshot::update_checksum() {
-  std::string sum = compute_checksum(*this);
-  if (!sum.empty()) metadata.checksum = std::move(sum);
-}
-
-std::string DecisionSnapshot::fingerprint() const { return records::fingerprint(*this); }
-
 Snapshot::Snapshot(SnapshotType type) : metadata(SnapshotMetadata::fresh()), snapshot_type(type) {
   update_checksum();
 }
@@ -110,11 +101,6 @@ Snapshot& Snapshot::add_decision(DecisionSnapshot decision) {
   decisions.push_back(std::move(decision));
   update_checksum();
   return *this;
-}
-
-void Snapshot::update_checksum() {
-  std::string sum = compute_checksum(*this);
-  if (!sum.empty()) metadata.checksum = std::move(sum);
 }
 
 }  // namespace quillmere::records

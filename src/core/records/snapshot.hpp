@@ -3,8 +3,9 @@
 // decisions for storage, and the metadata that gives both their identity.
 //
 // Every constructor and builder that changes a record refreshes its checksum
-// (records/checksum.hpp) before returning, so a record's checksum is never
-// stale. Records read from JSON keep the stored checksum until the next change.
+// before returning, so a record's checksum is never stale. Records read from
+// JSON keep the stored checksum until the next change. update_checksum() and
+// fingerprint() are defined in checksum.cpp, beside the hashes they compute.
 #include <optional>
 #include <string>
 #include <string_view>

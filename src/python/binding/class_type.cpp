@@ -1,8 +1,5 @@
 #include "binding/class_type.hpp"
 
-#include <deque>
-
-#include "binding/methods.hpp"
 #include "binding/ref.hpp"
 
 namespace quillmere::python {
@@ -16,13 +13,6 @@ PyObject* no_constructor_new(PyTypeObject* type, PyObject*, PyObject*) {
   else PyErr_Clear();
   raise(PyExc_TypeError, "No constructor defined for " + name);
   return nullptr;
-}
-
-PyMethodDef with_doc(PyMethodDef entry, const char* doc) {
-  static std::deque<std::string> texts;  // stable addresses as it grows
-  texts.push_back(std::string(entry.ml_doc ? entry.ml_doc : "") + doc);
-  entry.ml_doc = texts.back().c_str();
-  return entry;
 }
 
 std::string class_doc_text(const char* name, const char* signature, const char* doc) {
