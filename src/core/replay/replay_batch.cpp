@@ -80,12 +80,13 @@ ReplayOutcome no_outcome() { return fail(ReplayError::execution("replay ended wi
 
 // A replay that throws leaves its place without an outcome, as it does when
 // it runs as a task of its own.
-std::optional<ReplayOutcome> replay_here_guarded(const ReplayEngine& engine, const std::string& snapshot_id,
-                                                 ReplayMode mode) {
+bool replay_here_guarded(const ReplayEngine& engine, const std::string& snapshot_id, ReplayMode mode,
+                         std::vector<ReplayOutcome>& outcomes) {
   try {
-    return engine.replay_here(snapshot_id, mode);
+    return engine.replay_here(snapshot_id, mode, outcomes);
   } catch (...) {
-    return no_outcome();
+    outcomes.push_back(no_outcome());
+    return true;
   }
 }
 
@@ -102,7 +103,6 @@ runtime::Task<ReplayOutcome> replay_guarded(ReplayEngine engine, std::string sna
   co_return no_outcome();
 }
 
-
 runtime::Task<std::vector<ReplayOutcome>> batch_on(ReplayEngine engine, std::vector<std::string> snapshot_ids,
                                                    ReplayMode mode, std::size_t max_concurrent) {
   if (snapshot_ids.empty()) co_return std::vector<ReplayOutcome>{};
@@ -111,21 +111,16 @@ runtime::Task<std::vector<ReplayOutcome>> batch_on(ReplayEngine engine, std::vec
   // the next one's start (so no more than one held a permit), and none of
   // their frames, permits or places are needed. Should the source stop
   // loading on this thread part-way, the rest run as tasks, in turn.
-  std::optional<ReplayOutcome> first = replay_here_guarded(engine, snapshot_ids.front(), mode);
-  if (first) {
-    std::vector<ReplayOutcome> outcomes;
-    outcomes.reserve(snapshot_ids.size());
-    outcomes.push_back(std::move(*first));
+  std::vector<ReplayOutcome> outcomes_here;
+  if (replay_here_guarded(engine, snapshot_ids.front(), mode, outcomes_here)) {
+    outcomes_here.reserve(snapshot_ids.size());
     for (std::size_t i = 1; i < snapshot_ids.size(); ++i) {
-      std::optional<ReplayOutcome> here = replay_here_guarded(engine, snapshot_ids[i], mode);
-      if (!here) {
-        auto replay = replay_guarded(engine, std::move(snapshot_ids[i]), mode);
-        ReplayOutcome awaited = co_await std::move(replay);
-        here.emplace(std::move(awaited));
-      }
-      outcomes.push_back(std::move(*here));
+      if (replay_here_guarded(engine, snapshot_ids[i], mode, outcomes_here)) continue;
+      auto replay = replay_guarded(engine, std::move(snapshot_ids[i]), mode);
+      ReplayOutcome awaited = co_await std::move(replay);
+      outcomes_here.push_back(std::move(awaited));
     }
-    co_return outcomes;
+    co_return outcomes_here;
   }
   auto outcomes = std::make_shared<BatchOutcomes>(snapshot_ids.size());
   {

@@ -103,13 +103,21 @@ ReplayTask<ReplayResult> ReplayEngine::replay(std::string snapshot_id, std::opti
   return replay_on(storage_, executor_, std::move(snapshot_id), mode.value_or(default_mode_));
 }
 
-std::optional<ReplayOutcome> ReplayEngine::replay_here(const std::string& snapshot_id, ReplayMode mode) const {
-  if (mode != ReplayMode::ValidationOnly || !runtime::Runtime::driving_block_on()) return std::nullopt;
+bool ReplayEngine::replay_here(const std::string& snapshot_id, ReplayMode mode,
+                               std::vector<ReplayOutcome>& outcomes) const {
+  if (mode != ReplayMode::ValidationOnly || !runtime::Runtime::driving_block_on()) return false;
   const Clock::time_point start = Clock::now();
   std::optional<storage::StorageResult<records::DecisionSnapshot>> loaded = storage_->load_decision_here(snapshot_id);
-  if (!loaded) return std::nullopt;
-  if (!*loaded) return ReplayOutcome(fail(load_failure(snapshot_id, loaded->error())));
-  return ReplayOutcome(loaded_result(std::move(**loaded), elapsed_ms(start)));
+  if (!loaded) return false;
+  if (!*loaded) {
+    outcomes.emplace_back(fail(load_failure(snapshot_id, loaded->error())));
+    return true;
+  }
+  // loaded_result()'s result, built in its place with the decision moved
+  // once: a result is large, and each further move of it shows in a batch.
+  outcomes.emplace_back(std::in_place, ReplayStatus::Success, true, elapsed_ms(start), std::nullopt,
+                        std::move(**loaded));
+  return true;
 }
 
 ReplayTask<ReplayResult> ReplayEngine::replay_with_policy(std::string snapshot_id, ReplayPolicy policy,

@@ -119,6 +119,18 @@ TEST_F(ReplayBatchTest, LoadsOnTheCallingThreadKeepOrderErrorsAndPermits) {
   EXPECT_EQ(worker_source->max_in_flight(), 2);
 }
 
+TEST_F(ReplayBatchTest, AnIdTheSourceCannotLoadHereGoesThroughItsTaskInTurn) {
+  source->has_here_form = true;
+  source->task_only_id = "b";
+  source->put("a", named("a"));
+  source->put("b", named("b"), 5ms);
+  source->put("c", named("c"));
+  auto outcomes = run(engine.replay_batch({"a", "b", "c"}, ReplayMode::ValidationOnly, 4));
+  EXPECT_EQ(functions_of(outcomes), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(source->here_loads(), 2);
+  EXPECT_EQ(source->log(), (std::vector<std::string>{"start a", "end a", "start b", "end b", "start c", "end c"}));
+}
+
 // In the default mode every replay pauses after its load; the outcomes still
 // come in id order.
 TEST_F(ReplayBatchTest, DefaultModeLoadsThroughTheHereFormInIdOrder) {

@@ -56,9 +56,11 @@ class ScriptedSource final : public DecisionSource {
   }
 
   // With a here form, a load from a block_on thread runs through it at once,
-  // logged like any other; a load of `broken_id` there throws.
+  // logged like any other; a load of `broken_id` there throws, and
+  // `task_only_id` is left to the task.
   bool has_here_form = false;
   std::string broken_id;
+  std::string task_only_id;
   int here_loads() const {
     std::lock_guard lock(state_->mutex);
     return state_->here_loads;
@@ -66,7 +68,7 @@ class ScriptedSource final : public DecisionSource {
 
   std::optional<storage::StorageResult<records::DecisionSnapshot>> load_decision_here(
       const std::string& id) const override {
-    if (!has_here_form) return std::nullopt;
+    if (!has_here_form || id == task_only_id) return std::nullopt;
     {
       std::lock_guard lock(state_->mutex);
       ++state_->here_loads;
