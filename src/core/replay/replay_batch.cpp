@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -75,12 +76,52 @@ runtime::Task<void> replay_one(ReplayTask<ReplayResult> replay, runtime::Semapho
   slot.fill(std::move(outcome));
 }
 
+ReplayOutcome no_outcome() { return fail(ReplayError::execution("replay ended without an outcome")); }
+
+// A replay that throws leaves its place without an outcome, as it does when
+// it runs as a task of its own.
+bool replay_here_guarded(const ReplayEngine& engine, const std::string& snapshot_id, ReplayMode mode,
+                         std::vector<ReplayOutcome>& outcomes) {
+  try {
+    return engine.replay_here(snapshot_id, mode, outcomes);
+  } catch (...) {
+    outcomes.push_back(no_outcome());
+    return true;
+  }
+}
+
 // The -Wmismatched-new-delete that g++ 12 gives here is false (runtime/task.hpp).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+runtime::Task<ReplayOutcome> replay_guarded(ReplayEngine engine, std::string snapshot_id, ReplayMode mode) {
+  try {
+    auto replay = engine.replay(std::move(snapshot_id), mode);
+    ReplayOutcome outcome = co_await std::move(replay);
+    co_return outcome;
+  } catch (...) {
+  }
+  co_return no_outcome();
+}
+
 runtime::Task<std::vector<ReplayOutcome>> batch_on(ReplayEngine engine, std::vector<std::string> snapshot_ids,
                                                    ReplayMode mode, std::size_t max_concurrent) {
   if (snapshot_ids.empty()) co_return std::vector<ReplayOutcome>{};
+  // Where the first replay runs to its end on this thread, so does every
+  // one: the tasks would have run the same way there, each to its end before
+  // the next one's start (so no more than one held a permit), and none of
+  // their frames, permits or places are needed. Should the source stop
+  // loading on this thread part-way, the rest run as tasks, in turn.
+  std::vector<ReplayOutcome> outcomes_here;
+  if (replay_here_guarded(engine, snapshot_ids.front(), mode, outcomes_here)) {
+    outcomes_here.reserve(snapshot_ids.size());
+    for (std::size_t i = 1; i < snapshot_ids.size(); ++i) {
+      if (replay_here_guarded(engine, snapshot_ids[i], mode, outcomes_here)) continue;
+      auto replay = replay_guarded(engine, std::move(snapshot_ids[i]), mode);
+      ReplayOutcome awaited = co_await std::move(replay);
+      outcomes_here.push_back(std::move(awaited));
+    }
+    co_return outcomes_here;
+  }
   auto outcomes = std::make_shared<BatchOutcomes>(snapshot_ids.size());
   {
     // A semaphore without permits would leave every replay waiting forever.
@@ -104,7 +145,7 @@ runtime::Task<std::vector<ReplayOutcome>> batch_on(ReplayEngine engine, std::vec
   co_await runtime::park(std::move(wait_for_the_last));
 
   for (std::size_t i = 0; i < outcomes->outcomes.size(); ++i) {
-    if (!outcomes->filled[i]) outcomes->outcomes[i] = fail(ReplayError::execution("replay ended without an outcome"));
+    if (!outcomes->filled[i]) outcomes->outcomes[i] = no_outcome();
   }
   co_return std::move(outcomes->outcomes);
 }

@@ -22,6 +22,10 @@ ReplayResult loaded_result(records::DecisionSnapshot&& decision, double executio
   return ReplayResult{.execution_time_ms = execution_time_ms, .original_snapshot = std::move(decision)};
 }
 
+ReplayError load_failure(const std::string& snapshot_id, const StorageError& error) {
+  return ReplayError::snapshot_not_found("Failed to load snapshot " + snapshot_id + ": " + error.display());
+}
+
 ReplayTask<ReplayResult> execute_again(std::shared_ptr<const ReplayExecutor> executor,
                                        records::DecisionSnapshot decision, ReplayMode mode, Clock::time_point start) {
   if (decision.model_parameters && !executor->supports_model(decision.model_parameters->model_name)) {
@@ -54,10 +58,7 @@ ReplayTask<ReplayResult> replay_on(std::shared_ptr<const DecisionSource> storage
     storage::StorageResult<records::DecisionSnapshot> awaited = co_await std::move(load);
     loaded.emplace(std::move(awaited));
   }
-  if (!*loaded) {
-    co_return fail(ReplayError::snapshot_not_found("Failed to load snapshot " + snapshot_id + ": " +
-                                                   loaded->error().display()));
-  }
+  if (!*loaded) co_return fail(load_failure(snapshot_id, loaded->error()));
   records::DecisionSnapshot& decision = **loaded;
   if (mode == ReplayMode::ValidationOnly) co_return loaded_result(std::move(decision), elapsed_ms(start));
   if (executor) {
@@ -100,6 +101,23 @@ runtime::Task<ReplayStats> stats_on(runtime::Task<std::vector<ReplayOutcome>> ba
 
 ReplayTask<ReplayResult> ReplayEngine::replay(std::string snapshot_id, std::optional<ReplayMode> mode) const {
   return replay_on(storage_, executor_, std::move(snapshot_id), mode.value_or(default_mode_));
+}
+
+bool ReplayEngine::replay_here(const std::string& snapshot_id, ReplayMode mode,
+                               std::vector<ReplayOutcome>& outcomes) const {
+  if (mode != ReplayMode::ValidationOnly || !runtime::Runtime::driving_block_on()) return false;
+  const Clock::time_point start = Clock::now();
+  std::optional<storage::StorageResult<records::DecisionSnapshot>> loaded = storage_->load_decision_here(snapshot_id);
+  if (!loaded) return false;
+  if (!*loaded) {
+    outcomes.emplace_back(fail(load_failure(snapshot_id, loaded->error())));
+    return true;
+  }
+  // loaded_result()'s result, built in its place with the decision moved
+  // once: a result is large, and each further move of it shows in a batch.
+  outcomes.emplace_back(std::in_place, ReplayStatus::Success, true, elapsed_ms(start), std::nullopt,
+                        std::move(**loaded));
+  return true;
 }
 
 ReplayTask<ReplayResult> ReplayEngine::replay_with_policy(std::string snapshot_id, ReplayPolicy policy,

@@ -50,6 +50,12 @@ class ReplayEngine {
                                                         std::optional<ReplayMode> mode,
                                                         std::size_t max_concurrent) const;
 
+  // The replay run to its end on the calling thread, without a task, where
+  // it would never wait: in validation_only mode, on a thread driving its
+  // own block_on, from a source with a form that loads there. Its outcome is
+  // appended to `outcomes`; false when it cannot run so, and nothing was done.
+  bool replay_here(const std::string& snapshot_id, ReplayMode mode, std::vector<ReplayOutcome>& outcomes) const;
+
   // A batch in the default mode with 4 permits, summed up.
   runtime::Task<ReplayStats> get_replay_stats(std::vector<std::string> snapshot_ids) const;
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,37 @@ class ScriptedSource final : public DecisionSource {
     return state_->max_in_flight;
   }
 
+  // With a here form, a load from a block_on thread runs through it at once,
+  // logged like any other; a load of `broken_id` there throws, and
+  // `task_only_id` is left to the task.
+  bool has_here_form = false;
+  std::string broken_id;
+  std::string task_only_id;
+  int here_loads() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->here_loads;
+  }
+
+  std::optional<storage::StorageResult<records::DecisionSnapshot>> load_decision_here(
+      const std::string& id) const override {
+    if (!has_here_form || id == task_only_id) return std::nullopt;
+    {
+      std::lock_guard lock(state_->mutex);
+      ++state_->here_loads;
+      state_->log.push_back("start " + id);
+      state_->max_in_flight = std::max(state_->max_in_flight, ++state_->in_flight);
+    }
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->log.push_back("end " + id);
+      --state_->in_flight;
+    }
+    if (id == broken_id) throw std::runtime_error("the load broke");
+    auto found = entries_.find(id);
+    if (found == entries_.end()) return fail(StorageError::not_found("Snapshot " + id));
+    return found->second.decision;
+  }
+
   storage::StorageTask<records::DecisionSnapshot> load_decision(std::string id) const override {
     auto found = entries_.find(id);
     std::optional<Entry> entry;
@@ -71,6 +103,7 @@ class ScriptedSource final : public DecisionSource {
     std::vector<std::string> log;
     int in_flight = 0;
     int max_in_flight = 0;
+    int here_loads = 0;
   };
 
   static storage::StorageTask<records::DecisionSnapshot> load(std::shared_ptr<State> state, std::string id,
