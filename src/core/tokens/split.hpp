@@ -142,6 +142,7 @@ class Splitter {
           std::memcpy(&word, p, 8);
           if (const std::uint64_t stops = ~ascii_bytes_in<S>(word) & 0x8080808080808080ull) {
             p += std::countr_zero(stops) / 8;
+            if (*p < 0x80) return p;  // an ASCII stop is not in S: the word's test is exact for ASCII
             break;
           }
         }
