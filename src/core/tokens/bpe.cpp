@@ -20,11 +20,18 @@ struct LowestPair {
   std::size_t index;
   std::uint32_t rank;  // kNoRank when no pair is a token
 };
-// The lowest of rank[0, n), the leftmost on a tie. As one key of rank above
-// index, so that the loop has no branch to mispredict.
-LowestPair lowest_pair(const std::uint32_t* rank, std::size_t n) {
+// Part i of a piece being merged: where it starts, and the rank of it and
+// part i + 1 joined. Side by side, so that dropping a boundary is one move.
+struct Part {
+  std::uint32_t start;
+  std::uint32_t rank;
+};
+
+// The lowest rank of parts[0, n), the leftmost on a tie. As one key of rank
+// above index, so that the loop has no branch to mispredict.
+LowestPair lowest_pair(const Part* parts, std::size_t n) {
   std::uint64_t lowest = std::uint64_t{kNoRank} << 32;
-  for (std::size_t i = 0; i < n; ++i) lowest = std::min(lowest, std::uint64_t{rank[i]} << 32 | i);
+  for (std::size_t i = 0; i < n; ++i) lowest = std::min(lowest, std::uint64_t{parts[i].rank} << 32 | i);
   return {static_cast<std::size_t>(lowest & 0xFFFFFFFF), static_cast<std::uint32_t>(lowest >> 32)};
 }
 
@@ -32,42 +39,39 @@ LowestPair lowest_pair(const std::uint32_t* rank, std::size_t n) {
 
 std::size_t bpe_count_by_scan(const RankTable& ranks, const unsigned char* piece, std::size_t len) {
   if (len < 2) return len;
-  // Parts are [start[i], start[i + 1]); rank[i] is the rank of parts i and
-  // i + 1 joined. start[parts] == len closes the last part.
-  std::vector<std::uint32_t> heap_start, heap_rank;
-  std::uint32_t stack_start[kShortPieceLimit + 1], stack_rank[kShortPieceLimit];
-  std::uint32_t* start = stack_start;
-  std::uint32_t* rank = stack_rank;
+  // Parts are [part[i].start, part[i + 1].start); part[parts].start == len
+  // closes the last part, and its rank (like that of the last part) is never read.
+  std::vector<Part> heap_part;
+  Part stack_part[kShortPieceLimit + 1];
+  Part* part = stack_part;
   if (len > kShortPieceLimit) {
-    heap_start.resize(len + 1);
-    heap_rank.resize(len);
-    start = heap_start.data();
-    rank = heap_rank.data();
+    heap_part.resize(len + 1);
+    part = heap_part.data();
   }
   std::size_t parts = len;
-  for (std::size_t i = 0; i <= len; ++i) start[i] = static_cast<std::uint32_t>(i);
-  for (std::size_t i = 0; i + 1 < len; ++i) rank[i] = ranks.find(piece + i, 2);
-  rank[len - 1] = kNoRank;
+  for (std::size_t i = 0; i + 1 < len; ++i) part[i] = {static_cast<std::uint32_t>(i), ranks.find(piece + i, 2)};
+  part[len - 1] = {static_cast<std::uint32_t>(len - 1), kNoRank};
+  part[len] = {static_cast<std::uint32_t>(len), kNoRank};
 
   for (;;) {
-    const auto [best, best_rank] = lowest_pair(rank, parts - 1);
+    const auto [best, best_rank] = lowest_pair(part, parts - 1);
     if (best_rank == kNoRank) return parts;
     // Drop the boundary between parts best and best + 1.
-    for (std::size_t i = best + 1; i < parts; ++i) start[i] = start[i + 1];
-    for (std::size_t i = best + 1; i + 1 < parts; ++i) rank[i] = rank[i + 1];
+    for (std::size_t i = best + 1; i < parts; ++i) part[i] = part[i + 1];
     --parts;
     // The joined part's new pairs, with its right and with its left
     // neighbour: both looked up at once, so that their memory waits overlap.
     const bool right = best + 1 < parts;
     const bool left = best > 0;
-    const std::size_t right_len = right ? start[best + 2] - start[best] : 0;
-    const std::size_t left_len = left ? start[best + 1] - start[best - 1] : 0;
-    const RankTable::Probe right_probe = right ? ranks.probe(piece + start[best], right_len) : RankTable::Probe{};
-    const RankTable::Probe left_probe = left ? ranks.probe(piece + start[best - 1], left_len) : RankTable::Probe{};
+    const std::uint32_t at = part[best].start;
+    const std::size_t right_len = right ? part[best + 2].start - at : 0;
+    const std::size_t left_len = left ? part[best + 1].start - part[best - 1].start : 0;
+    const RankTable::Probe right_probe = right ? ranks.probe(piece + at, right_len) : RankTable::Probe{};
+    const RankTable::Probe left_probe = left ? ranks.probe(piece + part[best - 1].start, left_len) : RankTable::Probe{};
     if (right) ranks.prefetch(right_probe);
     if (left) ranks.prefetch(left_probe);
-    rank[best] = right ? ranks.find(right_probe, piece + start[best], right_len) : kNoRank;
-    if (left) rank[best - 1] = ranks.find(left_probe, piece + start[best - 1], left_len);
+    part[best].rank = right ? ranks.find(right_probe, piece + at, right_len) : kNoRank;
+    if (left) part[best - 1].rank = ranks.find(left_probe, piece + part[best - 1].start, left_len);
   }
 }
 

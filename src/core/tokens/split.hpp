@@ -123,7 +123,7 @@ class Splitter {
       sets_of(CharClass::Other), sets_of(CharClass::Upper),  sets_of(CharClass::Lower), sets_of(CharClass::OtherLetter),
       sets_of(CharClass::Mark),  sets_of(CharClass::Number), sets_of(CharClass::Space), sets_of(CharClass::Newline)};
 
-  Char at(const unsigned char* p) const {
+  [[gnu::always_inline]] Char at(const unsigned char* p) const {
     if (p >= end_) return {0, 0};
     if (*p < 0x80) return {kAsciiSets.sets[*p], 1};
     const DecodedChar d = decode_utf8(p, end_);
@@ -142,6 +142,7 @@ class Splitter {
           std::memcpy(&word, p, 8);
           if (const std::uint64_t stops = ~ascii_bytes_in<S>(word) & 0x8080808080808080ull) {
             p += std::countr_zero(stops) / 8;
+            if (*p < 0x80) return p;  // an ASCII stop is not in S: the word's test is exact for ASCII
             break;
           }
         }
@@ -223,7 +224,15 @@ class Splitter {
     return spaces(p, false);
   }
 
+  // The set of the ASCII character at p, or none at the end of the text and
+  // at a longer character.
+  CharSets ascii_sets_at(const unsigned char* p) const { return p < end_ ? kAsciiSets.sets[*p] : 0; }
+
   const unsigned char* cl100k_piece(const unsigned char* p) const {
+    // Most pieces are words of ASCII letters, or such words after a space:
+    // no other alternative can match there first.
+    if (ascii_sets_at(p) & kLetter) return run<kLetter>(p);
+    if (*p == ' ' && (ascii_sets_at(p + 1) & kLetter)) return run<kLetter>(p + 1);
     if (const std::uint32_t n = contraction(p, true)) return p + n;
     const Char c0 = at(p);
     if (c0.sets & kLetter) return run<kLetter>(p);
@@ -262,6 +271,13 @@ class Splitter {
   }
 
   const unsigned char* o200k_piece(const unsigned char* p) const {
+    // Most pieces are ASCII words: " "? [A-Z]? [a-z]..., where the first
+    // alternative's runs can only end as the general path below ends them.
+    {
+      const unsigned char* q = p + (*p == ' ');
+      q += (ascii_sets_at(q) & kUpperish) != 0;
+      if (ascii_sets_at(q) & kLowerish) return with_contraction(run<kLowerish>(q));
+    }
     const Char c0 = at(p);
     const bool prefix = (c0.sets & kPrefix) && p + c0.len < end_;
     const bool wordish = c0.sets & (kUpperish | kLowerish);

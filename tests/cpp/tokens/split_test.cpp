@@ -73,6 +73,23 @@ std::vector<std::string> random_texts() {
     }
     texts.push_back(std::move(text));
   }
+  // ASCII words after a space or not, with or without a capital, next to
+  // what can end or extend them: letters beyond ASCII, marks, contractions,
+  // numbers, other spaces and the end of the text.
+  const std::vector<std::string> before = {"", "", " ", "  ", "\n", ".", "'", "\u00a0"};
+  const std::vector<std::string> heads = {"", "", "A", "Z", "AB", "É", "ǅ", "ʰ"};
+  const std::vector<std::string> bodies = {"a", "z", "q", "é", "ß", "中", "\u0301", "ª"};
+  const std::vector<std::string> after = {"", "", "'s", "'LL", "'ſ", "'x", "É", "ǅ", "5", " ", "\n", "!", "\u0301"};
+  const auto pick = [&gen](const std::vector<std::string>& from) { return from[gen() % from.size()]; };
+  for (int i = 0; i < 5000; ++i) {
+    std::string text;
+    for (std::size_t w = 1 + gen() % 4; w > 0; --w) {
+      text += pick(before) + pick(heads);
+      for (std::size_t k = gen() % 10; k > 0; --k) text += gen() % 4 ? std::string(1, "abcxyz"[gen() % 6]) : pick(bodies);
+      text += pick(after);
+    }
+    texts.push_back(std::move(text));
+  }
   return texts;
 }
 
