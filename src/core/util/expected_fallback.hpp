@@ -30,6 +30,10 @@ class Expected {
     requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, Expected> &&
              !std::is_same_v<std::remove_cvref_t<U>, std::in_place_t>)
   Expected(U&& value) : v_(std::in_place_index<0>, std::forward<U>(value)) {}
+  // The value built in place from `args`, as std::expected's in_place form.
+  template <class... Args>
+    requires std::is_constructible_v<T, Args&&...>
+  explicit Expected(std::in_place_t, Args&&... args) : v_(std::in_place_index<0>, std::forward<Args>(args)...) {}
   template <class G>
   Expected(const std::unexpected<G>& e) : v_(std::in_place_index<1>, e.error()) {}
   template <class G>
