@@ -27,8 +27,7 @@ PyResult<std::string> save_decision(const BufferedHandle& handle, const records:
   if (!require_global_runtime()) return raised;
   std::optional<storage::StorageResult<std::string>> saved = backend->save_decision_now(decision);
   if (!saved) return block_on_global(backend->save_decision(decision));
-  if (!*saved) return raise(PyExc_RuntimeError, saved->error().display());
-  return std::move(**saved);
+  return or_runtime_error(std::move(*saved));
 }
 
 }  // namespace

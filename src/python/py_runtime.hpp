@@ -52,8 +52,7 @@ PyResult<typename detail::BridgedValue<T>::Type> block_on_global(runtime::Task<T
   auto outcome = (*runtime)->block_on(std::move(operation));
   if (!outcome) return raise_task_failure(outcome.error());
   if constexpr (detail::BridgedValue<T>::is_result) {
-    if (!*outcome) return raise(PyExc_RuntimeError, outcome->error().display());
-    return std::move(**outcome);
+    return or_runtime_error(std::move(*outcome));
   } else {
     return std::move(*outcome);
   }
@@ -65,9 +64,7 @@ PyResult<typename detail::BridgedValue<T>::Type> block_on_global(runtime::Task<T
 template <class Run>
 auto run_on_calling_thread(Run run) -> PyResult<typename std::invoke_result_t<Run&>::value_type> {
   if (!require_global_runtime()) return raised;
-  auto outcome = run();
-  if (!outcome) return raise(PyExc_RuntimeError, outcome.error().display());
-  return std::move(*outcome);
+  return or_runtime_error(run());
 }
 
 // The module functions init, init_with_config, is_initialized, _shutdown_runtime.

@@ -86,7 +86,7 @@ runtime::Task<ClientResult> QuillmereClient::create(ClientConfig config) {
   // The key is tested before the URL.
   if (blank(config.api_key)) co_return fail(ClientError::invalid_argument("API key must not be empty"));
   if (blank(config.server_url)) co_return fail(ClientError::invalid_argument("Server URL must not be empty"));
-  auto checked = check_config(config);
+  auto checked = check_server_url("server_url", config.server_url);  // the blanks are tested above
   if (!checked) co_return fail(ClientError::invalid_argument(checked.error().display()));
   http::ClientOptions options;
   options.timeout = saturating_seconds<std::chrono::milliseconds>(config.timeout_secs);

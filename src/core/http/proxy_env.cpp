@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "http/ascii.hpp"
+#include "util/url_host.hpp"
 
 namespace quillmere::http {
 
@@ -80,13 +81,6 @@ bool entry_covers(std::string_view entry, const std::string& host) {
   return host.size() > entry.size() && host.ends_with(entry) && host[host.size() - entry.size() - 1] == '.';
 }
 
-// What follows a URL's "//" up to its path, without a user name and password.
-std::string_view authority_of(std::string_view after_slashes) {
-  std::string_view authority = after_slashes.substr(0, after_slashes.find_first_of("/?#"));
-  if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-  return authority;
-}
-
 }  // namespace
 
 ProxySettings proxy_settings_from_environment() {
@@ -109,7 +103,7 @@ ProxySettings proxy_settings_from_environment() {
 std::string url_host(std::string_view url) {
   const size_t scheme_end = url.find("://");
   if (scheme_end == std::string_view::npos) return {};
-  const std::string_view authority = authority_of(url.substr(scheme_end + 3));
+  const std::string_view authority = url_authority(url.substr(scheme_end + 3));
   if (authority.starts_with('[')) {
     const size_t close = authority.find(']');
     return lower_ascii(authority.substr(1, close == std::string_view::npos ? close : close - 1));
@@ -122,7 +116,7 @@ std::string url_host(std::string_view url) {
 std::string proxy_display_name(std::string_view proxy) {
   const size_t scheme_end = proxy.find("://");
   const size_t authority_start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
-  return std::string(proxy.substr(0, authority_start)) + std::string(authority_of(proxy.substr(authority_start)));
+  return std::string(proxy.substr(0, authority_start)) + std::string(url_authority(proxy.substr(authority_start)));
 }
 
 std::string proxy_for_url(const ProxySettings& settings, std::string_view url) {

@@ -48,18 +48,23 @@ std::string fingerprint(const DecisionSnapshot& decision) {
   return hash_and_release(text);
 }
 
+namespace {
+
+// A checksum that could not be computed leaves the old one.
+template <class Record>
+void refresh_checksum(Record& record) {
+  std::string sum = compute_checksum(record);
+  if (!sum.empty()) record.metadata.checksum = std::move(sum);
+}
+
+}  // namespace
+
 // The records' own hashing members live here, by the JSON form they hash, so
 // that snapshot.cpp needs neither this file nor the JSON form.
-void DecisionSnapshot::update_checksum() {
-  std::string sum = compute_checksum(*this);
-  if (!sum.empty()) metadata.checksum = std::move(sum);
-}
+void DecisionSnapshot::update_checksum() { refresh_checksum(*this); }
 
 std::string DecisionSnapshot::fingerprint() const { return records::fingerprint(*this); }
 
-void Snapshot::update_checksum() {
-  std::string sum = compute_checksum(*this);
-  if (!sum.empty()) metadata.checksum = std::move(sum);
-}
+void Snapshot::update_checksum() { refresh_checksum(*this); }
 
 }  // namespace quillmere::records

@@ -5,22 +5,41 @@
 #include <utility>
 
 namespace quillmere::tokens {
+namespace {
+
+#ifdef MAP_POPULATE
+constexpr int kPopulate = MAP_POPULATE;
+#else
+constexpr int kPopulate = 0;
+#endif
+
+// Zeroed anonymous memory; null when the system refuses it.
+void* map_zeroed(std::size_t size, int extra_flags) {
+  void* mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | extra_flags, -1, 0);
+  return mapping == MAP_FAILED ? nullptr : mapping;
+}
+
+}  // namespace
 
 ZeroedPages::ZeroedPages(std::size_t size) {
   if (size == 0) return;
-  int flags = MAP_PRIVATE | MAP_ANONYMOUS;
 #if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
-  void* mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, flags, -1, 0);
-  if (mapping == MAP_FAILED) return;
-  madvise(mapping, size, MADV_HUGEPAGE);
-  madvise(mapping, size, MADV_POPULATE_WRITE);
+  // Huge pages are asked for before the pages are made resident: populated
+  // first, they would stay 4 kB pages.
+  void* mapping = map_zeroed(size, 0);
+  if (mapping != nullptr) {
+    madvise(mapping, size, MADV_HUGEPAGE);
+    if (madvise(mapping, size, MADV_POPULATE_WRITE) != 0) {
+      // A kernel older than these headers (before 5.14) refuses the advice:
+      // populate the old way rather than fault the pages in one by one.
+      munmap(mapping, size);
+      mapping = map_zeroed(size, kPopulate);
+    }
+  }
 #else
-#ifdef MAP_POPULATE
-  flags |= MAP_POPULATE;
+  void* mapping = map_zeroed(size, kPopulate);
 #endif
-  void* mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, flags, -1, 0);
-  if (mapping == MAP_FAILED) return;
-#endif
+  if (mapping == nullptr) return;
   data_ = mapping;
   size_ = size;
 }

@@ -15,13 +15,16 @@ bool is_scheme(std::string_view text) {
 
 }  // namespace
 
+std::string_view url_authority(std::string_view after_slashes) {
+  std::string_view authority = after_slashes.substr(0, after_slashes.find_first_of("/?#"));
+  if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  return authority;
+}
+
 std::optional<std::string_view> url_host(std::string_view url) {
   const size_t scheme_end = url.find("://");
   if (scheme_end == std::string_view::npos || !is_scheme(url.substr(0, scheme_end))) return std::nullopt;
-  std::string_view authority = url.substr(scheme_end + 3);
-  authority = authority.substr(0, authority.find_first_of("/?#"));
-  const size_t at = authority.rfind('@');
-  if (at != std::string_view::npos) authority.remove_prefix(at + 1);
+  const std::string_view authority = url_authority(url.substr(scheme_end + 3));
   if (!authority.empty() && authority.front() == '[') {
     const size_t close = authority.find(']');
     return close == std::string_view::npos ? std::string_view() : authority.substr(0, close + 1);

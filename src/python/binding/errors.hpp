@@ -49,16 +49,29 @@ std::unexpected<Raised> raise_cannot_convert(PyObject* object, std::string_view 
 // pending errors stay as they are.
 std::unexpected<Raised> wrap_argument_error(const char* name);
 
-// A core result whose error is the caller's fault (a refused argument, a
-// search that could not finish) as ValueError with the error's display text.
+// A core result with its error raised as `type`, with the error's display text.
 template <class T, class E>
-PyResult<T> or_value_error(Result<T, E>&& result) {
-  if (!result) return raise(PyExc_ValueError, result.error().display());
+PyResult<T> or_raise(PyObject* type, Result<T, E>&& result) {
+  if (!result) return raise(type, result.error().display());
   if constexpr (std::is_void_v<T>) {
     return {};
   } else {
     return std::move(*result);
   }
+}
+
+// A core result whose error is the caller's fault (a refused argument, a
+// search that could not finish) as ValueError.
+template <class T, class E>
+PyResult<T> or_value_error(Result<T, E>&& result) {
+  return or_raise(PyExc_ValueError, std::move(result));
+}
+
+// A core result whose error is the operation's own (storage, network) as
+// RuntimeError, as every bridged call raises it.
+template <class T, class E>
+PyResult<T> or_runtime_error(Result<T, E>&& result) {
+  return or_raise(PyExc_RuntimeError, std::move(result));
 }
 
 // The qualified name of an object's type ("<unknown>" if unreadable).

@@ -149,8 +149,12 @@ StorageTask<std::string> LakeFSBackend::save_decision(const DecisionSnapshot& de
                                                records::decision_snapshot_to_json(decision)));
 }
 
+StorageTask<Snapshot> LakeFSBackend::load_unmasked(std::string snapshot_id) const {
+  return download_record<Snapshot>(rest_, snapshot_path(snapshot_id), records::snapshot_from_json);
+}
+
 StorageTask<Snapshot> LakeFSBackend::load(std::string snapshot_id) const {
-  return secrets_masked(rest_.auth(), download_record<Snapshot>(rest_, snapshot_path(snapshot_id), records::snapshot_from_json));
+  return secrets_masked(rest_.auth(), load_unmasked(std::move(snapshot_id)));
 }
 
 StorageTask<DecisionSnapshot> LakeFSBackend::load_decision(std::string decision_id) const {

@@ -81,6 +81,9 @@ class LakeFSBackend final : public StorageBackend {
   static StorageTask<FlushResult> flush_queue(LakeFSBackend self);
   static StorageTask<bool> check_repository(LakeFSBackend self);
   static StorageTask<std::vector<records::Snapshot>> run_query(LakeFSBackend self, records::SnapshotQuery query);
+  // load without masking its error: a query passes over objects it cannot
+  // load, and masks its own error once.
+  StorageTask<records::Snapshot> load_unmasked(std::string snapshot_id) const;
   // `operation` with every secret of the authentication method masked in its
   // error: a reply quoted there may echo the Authorization header sent.
   template <class T>

@@ -50,7 +50,7 @@ StorageTask<std::vector<Snapshot>> LakeFSBackend::run_query(LakeFSBackend self, 
       if (entry.type != "object") continue;
       auto id = listed_id(entry.path);
       if (!id) continue;
-      auto loading = self.load(std::move(*id));
+      auto loading = self.load_unmasked(std::move(*id));
       auto snapshot = co_await std::move(loading);
       // An object that cannot be loaded is passed over.
       if (!snapshot || !in_time_window(*snapshot, query) || !passes_content_filters(*snapshot, query)) continue;

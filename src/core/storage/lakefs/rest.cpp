@@ -167,15 +167,9 @@ StorageTask<std::string> LakeFSRest::commit(size_t snapshot_count) const {
   auto committing = send_with_auth(http::Request::post(branch_url("/commits")).with_body(commit_body(snapshot_count)));
   auto reply = co_await std::move(committing);
   if (!reply) co_return fail(std::move(reply.error()));
-  if (!reply->success()) {
-    co_return fail(StorageError::connection("Commit failed with status " + reply->status_line() + ": " +
-                                            reply->text_or_empty()));
-  }
-  if (reply->body_error) {
-    co_return fail(StorageError::serialization("Failed to parse commit response: " + reply->body_error->text()));
-  }
-  auto parsed = read_commit_response(reply->body);
-  if (!parsed) co_return fail(StorageError::serialization("Failed to parse commit response: " + parsed.error().display()));
+  if (!reply->success()) co_return fail(status_error("Commit failed", *reply));
+  auto parsed = read_reply<CommitResponse>(*reply, "Failed to parse commit response: ", read_commit_response);
+  if (!parsed) co_return fail(std::move(parsed.error()));
   co_return std::move(parsed->id);
 }
 
